@@ -1,0 +1,48 @@
+# Shared settings for every target of the project.
+#
+# Sources include each other by their path from the repository root
+# (e.g. "core/src/history/history.h"), so a reader finds a header by its name.
+
+add_library(pell_options INTERFACE)
+target_include_directories(pell_options INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+target_compile_options(pell_options INTERFACE -Wall -Wextra)
+
+if(PELL_SANITIZE)
+  target_compile_options(pell_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                                -fno-sanitize-recover=undefined)
+  target_link_options(pell_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+if(PELL_FUZZ)
+  # libstdc++ 12 guards <expected> behind the C++20 concepts level, which clang 16
+  # implements but does not advertise yet.
+  target_compile_options(pell_options INTERFACE -D__cpp_concepts=202002L -Wno-builtin-macro-redefined
+                                                -fsanitize=fuzzer-no-link,address,undefined)
+  target_link_options(pell_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# pell_test(NAME SOURCES... [LIBS libs...]): a GoogleTest executable registered with CTest.
+function(pell_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE pell_options GTest::gtest_main GTest::gmock ${T_LIBS})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "unit;${T_LABELS}")
+endfunction()
+
+# pell_fuzzer(NAME SOURCES... LIBS libs... [SEEDS dir]): a libFuzzer target, run for
+# PELL_FUZZ_SECONDS by CTest in a fuzz build (PELL_FUZZ=ON). Without PELL_FUZZ it is not built.
+set(PELL_FUZZ_SECONDS 30 CACHE STRING "How long each fuzz test runs")
+function(pell_fuzzer name)
+  cmake_parse_arguments(F "" "SEEDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT PELL_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${F_SOURCES} ${F_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE pell_options ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+  file(MAKE_DIRECTORY ${corpus})
+  add_test(NAME ${name} COMMAND $<TARGET_FILE:${name}> -max_total_time=${PELL_FUZZ_SECONDS}
+                                -print_final_stats=1 ${corpus} ${F_SEEDS})
+  set_tests_properties(${name} PROPERTIES LABELS "fuzz")
+endfunction()
