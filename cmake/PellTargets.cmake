@@ -21,12 +21,18 @@ if(PELL_FUZZ)
   target_link_options(pell_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# pell_test(NAME SOURCES... [LIBS libs...]): a GoogleTest executable registered with CTest.
+# pell_test(NAME SOURCES... [LIBS libs...] [LABELS labels...]): a GoogleTest executable
+# registered with CTest. Tests carry the label "unit" (run again in the sanitizer build)
+# unless they are labelled "e2e" (they need a display, a window or a browser).
 function(pell_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE pell_options GTest::gtest_main GTest::gmock ${T_LIBS})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "unit;${T_LABELS}")
+  set(labels ${T_LABELS})
+  if(NOT "e2e" IN_LIST labels)
+    list(APPEND labels unit)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}")
 endfunction()
 
 # pell_fuzzer(NAME SOURCES... LIBS libs... [SEEDS dir]): a libFuzzer target, run for
