@@ -1,0 +1,65 @@
+#include "window/services/app_dirs.h"
+
+#include "window/services/environment.h"
+#include "window/services/utf8.h"
+
+namespace services {
+namespace {
+
+std::optional<std::string> counting_value(const VariableLookup& lookup, std::string_view name) {
+  auto value = lookup(name);
+  if (!value || value->empty() || !is_valid_utf8(*value)) return std::nullopt;
+  return value;
+}
+
+bool ends_with_separator(const std::string& text) {
+  if (text.empty()) return false;
+  const char last = text.back();
+  return last == '/' || last == static_cast<char>(std::filesystem::path::preferred_separator);
+}
+
+// One separator between the parts, none added when the left one ends with a
+// separator. Spelled out instead of path::operator/ so that a right part is
+// never taken as absolute and the left part is kept byte for byte.
+std::string join(const std::string& left, std::string_view right) {
+  std::string joined = left;
+  if (!ends_with_separator(joined)) joined += static_cast<char>(std::filesystem::path::preferred_separator);
+  joined += right;
+  return joined;
+}
+
+}  // namespace
+
+AppDirs app_dirs(std::string_view folder_name, const VariableLookup& lookup) {
+  // The home folder is worked out first in every case, as a fixed order of
+  // reads keeps the lookup simple to follow.
+  std::string home;
+  if (auto value = counting_value(lookup, "HOME")) {
+    home = *value;
+  } else if (auto profile = counting_value(lookup, "USERPROFILE")) {
+    home = *profile;
+  } else {
+    home = ".";
+  }
+
+  std::string base;
+  if (auto value = counting_value(lookup, "LOCALAPPDATA")) {
+    base = *value;
+  } else {
+    base = join(join(home, "AppData"), "Local");
+  }
+
+  const std::string data = join(base, folder_name);
+  return AppDirs{
+      .history_dir = data,
+      .settings_dir = data,
+      .log_dir = join(data, "Logs"),
+      .port_dir = data,
+  };
+}
+
+AppDirs app_dirs(std::string_view folder_name) {
+  return app_dirs(folder_name, environment_variable);
+}
+
+}  // namespace services
