@@ -16,7 +16,7 @@ endif()
 if(PELL_FUZZ)
   # libstdc++ 12 guards <expected> behind the C++20 concepts level, which clang 16
   # implements but does not advertise yet.
-  target_compile_options(pell_options INTERFACE -D__cpp_concepts=202002L -Wno-builtin-macro-redefined
+  target_compile_options(pell_options INTERFACE -D__cpp_concepts=202002L -Wno-macro-redefined
                                                 -fsanitize=fuzzer-no-link,address,undefined)
   target_link_options(pell_options INTERFACE -fsanitize=address,undefined)
 endif()

@@ -107,7 +107,7 @@ class Writer {
   Writer& key(std::string_view name);
   Writer& string(std::string_view text);
   // An optional text: none is written as null.
-  Writer& string(const std::optional<std::string>& text);
+  Writer& string_or_null(const std::optional<std::string>& text);
   Writer& boolean(bool value);
   Writer& null();
   Writer& number(std::int64_t value);

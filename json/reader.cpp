@@ -1,0 +1,413 @@
+#include <charconv>
+
+#include "json/json.h"
+#include "json/utf8.h"
+
+namespace json {
+namespace {
+
+// Opening this many nested containers is refused.
+constexpr int kMaxDepth = 128;
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void append_code_point(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+}  // namespace
+
+void Reader::skip_space() {
+  while (pos_ < text_.size() && is_space(text_[pos_])) ++pos_;
+}
+
+Error Reader::error(std::string_view what) const {
+  return std::string(what) + " at byte " + std::to_string(pos_);
+}
+
+Kind Reader::peek() {
+  skip_space();
+  if (pos_ >= text_.size()) return Kind::Invalid;
+  switch (text_[pos_]) {
+    case '{':
+      return Kind::Object;
+    case '[':
+      return Kind::Array;
+    case '"':
+      return Kind::String;
+    case 't':
+      return Kind::True;
+    case 'f':
+      return Kind::False;
+    case 'n':
+      return Kind::Null;
+    default:
+      return text_[pos_] == '-' || is_digit(text_[pos_]) ? Kind::Number : Kind::Invalid;
+  }
+}
+
+Result<void> Reader::expect_literal(std::string_view word) {
+  skip_space();
+  if (text_.substr(pos_, word.size()) != word) return std::unexpected(error("expected " + std::string(word)));
+  pos_ += word.size();
+  return {};
+}
+
+Result<bool> Reader::boolean() {
+  switch (peek()) {
+    case Kind::True:
+      if (auto r = expect_literal("true"); !r) return std::unexpected(r.error());
+      return true;
+    case Kind::False:
+      if (auto r = expect_literal("false"); !r) return std::unexpected(r.error());
+      return false;
+    default:
+      return std::unexpected(error("expected a boolean"));
+  }
+}
+
+Result<void> Reader::null() {
+  if (peek() != Kind::Null) return std::unexpected(error("expected null"));
+  return expect_literal("null");
+}
+
+// Scans a string whose opening quotation mark is at pos_. With `out`, the
+// unescaped text is appended to it and a lone surrogate is an error unless
+// `lone_surrogates_ok`; without, the string is only checked.
+Result<void> Reader::scan_string(std::string* out, bool lone_surrogates_ok) {
+  ++pos_;  // opening quotation mark
+  for (;;) {
+    if (pos_ >= text_.size()) return std::unexpected(error("unterminated string"));
+    const char c = text_[pos_];
+    if (c == '"') {
+      ++pos_;
+      return {};
+    }
+    if (static_cast<unsigned char>(c) < 0x20) return std::unexpected(error("control character in string"));
+    if (c != '\\') {
+      // Copy the longest run of plain bytes at once.
+      std::size_t end = pos_;
+      while (end < text_.size()) {
+        const unsigned char b = static_cast<unsigned char>(text_[end]);
+        if (b == '"' || b == '\\' || b < 0x20) break;
+        if (b < 0x80) {
+          ++end;
+          continue;
+        }
+        const std::size_t length = utf8::sequence_length(text_.substr(end));
+        if (length == 0) {
+          pos_ = end;
+          return std::unexpected(error("invalid UTF-8 in string"));
+        }
+        end += length;
+      }
+      if (out) out->append(text_.substr(pos_, end - pos_));
+      pos_ = end;
+      continue;
+    }
+    // An escape sequence.
+    if (pos_ + 1 >= text_.size()) return std::unexpected(error("unterminated string"));
+    const char e = text_[pos_ + 1];
+    pos_ += 2;
+    char plain = 0;
+    switch (e) {
+      case '"':
+        plain = '"';
+        break;
+      case '\\':
+        plain = '\\';
+        break;
+      case '/':
+        plain = '/';
+        break;
+      case 'b':
+        plain = '\b';
+        break;
+      case 'f':
+        plain = '\f';
+        break;
+      case 'n':
+        plain = '\n';
+        break;
+      case 'r':
+        plain = '\r';
+        break;
+      case 't':
+        plain = '\t';
+        break;
+      case 'u':
+        break;
+      default:
+        pos_ -= 2;
+        return std::unexpected(error("invalid escape"));
+    }
+    if (plain) {
+      if (out) *out += plain;
+      continue;
+    }
+    const auto read_hex4 = [this](std::size_t at) -> int {
+      if (at + 4 > text_.size()) return -1;
+      int value = 0;
+      for (std::size_t i = 0; i < 4; ++i) {
+        const int digit = hex_value(text_[at + i]);
+        if (digit < 0) return -1;
+        value = value * 16 + digit;
+      }
+      return value;
+    };
+    const int unit = read_hex4(pos_);
+    if (unit < 0) return std::unexpected(error("invalid \\u escape"));
+    pos_ += 4;
+    char32_t cp = static_cast<char32_t>(unit);
+    bool lone = false;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      // A high surrogate counts only with an escaped low surrogate right after it.
+      const int low =
+          pos_ + 1 < text_.size() && text_[pos_] == '\\' && text_[pos_ + 1] == 'u' ? read_hex4(pos_ + 2) : -1;
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        cp = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
+        pos_ += 6;
+      } else {
+        lone = true;
+      }
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      lone = true;
+    }
+    if (lone) {
+      if (out && !lone_surrogates_ok) return std::unexpected(error("lone surrogate in string"));
+      cp = 0xFFFD;
+    }
+    if (out) append_code_point(*out, cp);
+  }
+}
+
+Result<std::string> Reader::string() {
+  if (peek() != Kind::String) return std::unexpected(error("expected a string"));
+  std::string out;
+  if (auto r = scan_string(&out, false); !r) return std::unexpected(r.error());
+  return out;
+}
+
+// Scans a number token at pos_ by the RFC 8259 grammar.
+Result<std::string_view> Reader::number_token(bool& integral) {
+  const std::size_t start = pos_;
+  std::size_t p = pos_;
+  const auto at = [&](std::size_t i) { return i < text_.size() ? text_[i] : '\0'; };
+  if (at(p) == '-') ++p;
+  if (at(p) == '0') {
+    ++p;
+  } else if (is_digit(at(p))) {
+    while (is_digit(at(p))) ++p;
+  } else {
+    return std::unexpected(error("invalid number"));
+  }
+  integral = true;
+  if (at(p) == '.') {
+    integral = false;
+    ++p;
+    if (!is_digit(at(p))) return std::unexpected(error("invalid number"));
+    while (is_digit(at(p))) ++p;
+  }
+  if (at(p) == 'e' || at(p) == 'E') {
+    integral = false;
+    ++p;
+    if (at(p) == '+' || at(p) == '-') ++p;
+    if (!is_digit(at(p))) return std::unexpected(error("invalid number"));
+    while (is_digit(at(p))) ++p;
+  }
+  pos_ = p;
+  return text_.substr(start, p - start);
+}
+
+Result<std::uint64_t> Reader::unsigned_integer(std::uint64_t max) {
+  if (peek() != Kind::Number) return std::unexpected(error("expected a number"));
+  const std::size_t start = pos_;
+  bool integral = false;
+  auto token = number_token(integral);
+  if (!token) return std::unexpected(token.error());
+  pos_ = start;  // errors point at the number
+  if (!integral || token->front() == '-') return std::unexpected(error("expected an unsigned integer"));
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(token->data(), token->data() + token->size(), value);
+  if (ec != std::errc() || value > max) return std::unexpected(error("integer out of range"));
+  pos_ = start + token->size();
+  return value;
+}
+
+Result<std::int64_t> Reader::signed_integer() {
+  if (peek() != Kind::Number) return std::unexpected(error("expected a number"));
+  const std::size_t start = pos_;
+  bool integral = false;
+  auto token = number_token(integral);
+  if (!token) return std::unexpected(token.error());
+  pos_ = start;
+  if (!integral) return std::unexpected(error("expected an integer"));
+  std::int64_t value = 0;
+  const auto [end, ec] = std::from_chars(token->data(), token->data() + token->size(), value);
+  if (ec != std::errc()) return std::unexpected(error("integer out of range"));
+  pos_ = start + token->size();
+  return value;
+}
+
+Result<void> Reader::open(char bracket) {
+  skip_space();
+  if (pos_ >= text_.size() || text_[pos_] != bracket) {
+    return std::unexpected(error(bracket == '{' ? "expected an object" : "expected an array"));
+  }
+  if (depth_ + 1 >= kMaxDepth) return std::unexpected(error("nesting too deep"));
+  ++pos_;
+  ++depth_;
+  started_ += '0';
+  return {};
+}
+
+Result<void> Reader::begin_object() {
+  return open('{');
+}
+Result<void> Reader::begin_array() {
+  return open('[');
+}
+
+Result<std::optional<std::string>> Reader::next_key() {
+  skip_space();
+  if (started_.empty()) return std::unexpected(error("no object is open"));
+  if (pos_ < text_.size() && text_[pos_] == '}') {
+    ++pos_;
+    --depth_;
+    started_.pop_back();
+    return std::nullopt;
+  }
+  if (started_.back() == '1') {
+    if (pos_ >= text_.size() || text_[pos_] != ',') return std::unexpected(error("expected ',' or '}'"));
+    ++pos_;
+    skip_space();
+  }
+  if (pos_ >= text_.size() || text_[pos_] != '"') return std::unexpected(error("expected a key"));
+  std::string key;
+  if (auto r = scan_string(&key, false); !r) return std::unexpected(r.error());
+  skip_space();
+  if (pos_ >= text_.size() || text_[pos_] != ':') return std::unexpected(error("expected ':'"));
+  ++pos_;
+  started_.back() = '1';
+  return key;
+}
+
+Result<bool> Reader::has_element() {
+  skip_space();
+  if (started_.empty()) return std::unexpected(error("no array is open"));
+  const bool at_close = pos_ < text_.size() && text_[pos_] == ']';
+  if (at_close) {
+    ++pos_;
+    --depth_;
+    started_.pop_back();
+    return false;
+  }
+  if (started_.back() == '1') {
+    if (pos_ >= text_.size() || text_[pos_] != ',') return std::unexpected(error("expected ',' or ']'"));
+    ++pos_;
+    skip_space();
+    if (pos_ < text_.size() && text_[pos_] == ']') return std::unexpected(error("trailing comma"));
+  }
+  started_.back() = '1';
+  return true;
+}
+
+Result<void> Reader::skip() {
+  // Containers opened inside the skipped value: '{' or '['. Kept on the heap so
+  // that any depth is passed over without recursion.
+  std::string open;
+  for (;;) {
+    // Here a value starts.
+    skip_space();
+    if (pos_ >= text_.size()) return std::unexpected(error("expected a value"));
+    const char c = text_[pos_];
+    bool closed_at_once = false;
+    if (c == '{' || c == '[') {
+      ++pos_;
+      skip_space();
+      const char close = c == '{' ? '}' : ']';
+      if (pos_ < text_.size() && text_[pos_] == close) {
+        ++pos_;
+        closed_at_once = true;
+      } else {
+        open += c;
+      }
+    } else if (c == '"') {
+      if (auto r = scan_string(nullptr, true); !r) return r;
+    } else if (c == 't') {
+      if (auto r = expect_literal("true"); !r) return r;
+    } else if (c == 'f') {
+      if (auto r = expect_literal("false"); !r) return r;
+    } else if (c == 'n') {
+      if (auto r = expect_literal("null"); !r) return r;
+    } else if (c == '-' || is_digit(c)) {
+      bool integral = false;
+      if (auto r = number_token(integral); !r) return std::unexpected(r.error());
+    } else {
+      return std::unexpected(error("expected a value"));
+    }
+    const bool opened = !closed_at_once && (c == '{' || c == '[');
+    // After a value (or right after an opening bracket): close what ends here,
+    // then find where the next value starts.
+    bool need_key = opened && c == '{';
+    if (!opened) {
+      for (;;) {
+        if (open.empty()) return {};
+        skip_space();
+        const char close = open.back() == '{' ? '}' : ']';
+        if (pos_ < text_.size() && text_[pos_] == close) {
+          ++pos_;
+          open.pop_back();
+          continue;
+        }
+        if (pos_ >= text_.size() || text_[pos_] != ',')
+          return std::unexpected(error("expected ',' or a close"));
+        ++pos_;
+        need_key = open.back() == '{';
+        break;
+      }
+    }
+    if (need_key) {
+      skip_space();
+      if (pos_ >= text_.size() || text_[pos_] != '"') return std::unexpected(error("expected a key"));
+      if (auto r = scan_string(nullptr, true); !r) return r;
+      skip_space();
+      if (pos_ >= text_.size() || text_[pos_] != ':') return std::unexpected(error("expected ':'"));
+      ++pos_;
+    }
+  }
+}
+
+Result<void> Reader::finish() {
+  skip_space();
+  if (pos_ != text_.size()) return std::unexpected(error("trailing characters"));
+  return {};
+}
+
+}  // namespace json

@@ -1,0 +1,147 @@
+#include <charconv>
+
+#include "json/json.h"
+
+namespace json {
+
+void append_string(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t run = 0;  // start of the bytes not yet copied
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text, run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+    }
+  }
+  out.append(text, run, text.size() - run);
+  out += '"';
+}
+
+void Writer::before_value() {
+  if (after_key_) {
+    after_key_ = false;
+    return;
+  }
+  if (filled_.empty()) return;
+  if (filled_.back() == '1') out_ += ',';
+  filled_.back() = '1';
+  if (pretty_) {
+    out_ += '\n';
+    out_.append(2 * filled_.size(), ' ');
+  }
+}
+
+void Writer::close(char bracket) {
+  const bool had_content = filled_.back() == '1';
+  filled_.pop_back();
+  if (pretty_ && had_content) {
+    out_ += '\n';
+    out_.append(2 * filled_.size(), ' ');
+  }
+  out_ += bracket;
+}
+
+Writer& Writer::begin_object() {
+  before_value();
+  out_ += '{';
+  filled_ += '0';
+  return *this;
+}
+
+Writer& Writer::end_object() {
+  close('}');
+  return *this;
+}
+
+Writer& Writer::begin_array() {
+  before_value();
+  out_ += '[';
+  filled_ += '0';
+  return *this;
+}
+
+Writer& Writer::end_array() {
+  close(']');
+  return *this;
+}
+
+Writer& Writer::key(std::string_view name) {
+  before_value();
+  append_string(out_, name);
+  out_ += pretty_ ? ": " : ":";
+  after_key_ = true;
+  return *this;
+}
+
+Writer& Writer::string(std::string_view text) {
+  before_value();
+  append_string(out_, text);
+  return *this;
+}
+
+Writer& Writer::string_or_null(const std::optional<std::string>& text) {
+  return text ? string(*text) : null();
+}
+
+Writer& Writer::boolean(bool value) {
+  before_value();
+  out_ += value ? "true" : "false";
+  return *this;
+}
+
+Writer& Writer::null() {
+  before_value();
+  out_ += "null";
+  return *this;
+}
+
+namespace {
+template <typename T>
+void append_number(std::string& out, T value) {
+  char buffer[24];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, end);
+}
+}  // namespace
+
+Writer& Writer::number(std::int64_t value) {
+  before_value();
+  append_number(out_, value);
+  return *this;
+}
+
+Writer& Writer::number(std::uint64_t value) {
+  before_value();
+  append_number(out_, value);
+  return *this;
+}
+
+}  // namespace json
