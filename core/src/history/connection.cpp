@@ -1,0 +1,67 @@
+#include "core/src/history/connection.h"
+
+#include <sqlite3.h>
+
+#include "core/src/chars/utf8.h"
+
+namespace history {
+
+namespace {
+
+bool is_valid_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const chars::DecodedCodePoint decoded = chars::decode_code_point(text, i);
+    if (decoded.code_point == chars::kInvalidCodePoint) return false;
+    i += decoded.length;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string sqlite_error_text(sqlite3* connection) {
+  const char* message = sqlite3_errmsg(connection);
+  if (message == nullptr) return "unknown error";
+  return chars::decode_utf8_lossy(message);
+}
+
+std::expected<Connection, std::string> open_connection(const std::filesystem::path& path, bool read_only) {
+  const std::string name = path.string();
+  // SQLite takes UTF-8 file names; a name in another encoding would open some other file.
+  if (!is_valid_utf8(name) || name.find('\0') != std::string::npos) {
+    return std::unexpected("path is not valid Unicode: " + chars::decode_utf8_lossy(name));
+  }
+  const int flags = read_only ? SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX
+                              : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  sqlite3* raw = nullptr;
+  const int opened = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+  Connection connection(raw);  // closes a half-opened handle on every early return
+  if (opened != SQLITE_OK) return std::unexpected(sqlite_error_text(raw));
+  if (sqlite3_busy_timeout(raw, kBusyTimeoutMilliseconds) != SQLITE_OK) {
+    return std::unexpected(sqlite_error_text(raw));
+  }
+  return connection;
+}
+
+std::expected<void, std::string> run_script(sqlite3* connection, std::string_view script) {
+  const char* rest = script.data();
+  const char* const end = script.data() + script.size();
+  while (rest < end) {
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    const int prepared = sqlite3_prepare_v3(connection, rest, static_cast<int>(end - rest), 0, &raw, &tail);
+    Statement statement(raw);
+    if (prepared != SQLITE_OK) return std::unexpected(sqlite_error_text(connection));
+    if (statement) {
+      const int stepped = sqlite3_step(statement.get());
+      if (stepped != SQLITE_ROW && stepped != SQLITE_DONE) {
+        return std::unexpected(sqlite_error_text(connection));
+      }
+    }
+    if (tail == nullptr || tail <= rest) break;
+    rest = tail;
+  }
+  return {};
+}
+
+}  // namespace history

@@ -1,0 +1,52 @@
+#include "core/src/history/history.h"
+
+#include <system_error>
+
+#include "core/src/history/connection.h"
+#include "core/src/history/empty_file.h"
+#include "core/src/history/os_error.h"
+#include "core/src/history/scripts.h"
+
+namespace history {
+
+History::~History() {
+  if (stmts) finalize_all(*stmts);
+  stmts.reset();
+  conn.reset();
+}
+
+bool database_file_missing(const std::filesystem::path& path) {
+  std::error_code error;
+  (void)std::filesystem::status(path, error);
+  return static_cast<bool>(error);
+}
+
+std::expected<Connection, std::string> open_history_db(const History& history) {
+  const std::filesystem::path folder = history.path.parent_path();
+  if (!folder.empty() && database_file_missing(folder)) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return std::unexpected(os_error_text(error));
+  }
+  if (database_file_missing(history.path)) create_empty_file(history.path);
+  auto connection = open_connection(history.path, /*read_only=*/false);
+  if (!connection) return std::unexpected(std::move(connection.error()));
+  if (auto applied = run_script(connection->get(), kSettingsScript); !applied) {
+    return std::unexpected(std::move(applied.error()));
+  }
+  if (auto applied = run_script(connection->get(), kSchemaScript); !applied) {
+    return std::unexpected(std::move(applied.error()));
+  }
+  return connection;
+}
+
+std::expected<void, std::string> ensure_open(History& history) {
+  if (history.conn) return {};
+  auto connection = open_history_db(history);
+  if (!connection) return std::unexpected(std::move(connection.error()));
+  history.stmts.emplace();
+  history.conn = std::move(*connection);
+  return {};
+}
+
+}  // namespace history

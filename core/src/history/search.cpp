@@ -1,0 +1,106 @@
+#include "core/src/history/search.h"
+
+#include "core/src/chars/terms.h"
+#include "core/src/chars/utf8.h"
+#include "core/src/history/query.h"
+#include "core/src/history/replace_graphemes.h"
+
+namespace history {
+
+namespace {
+
+inline constexpr std::string_view kFullTextSql =
+    "SELECT rowid FROM dictations_fts WHERE dictations_fts MATCH ? ORDER BY rowid DESC";
+inline constexpr std::string_view kTermCondition = "(text LIKE ? ESCAPE '\\' OR app LIKE ? ESCAPE '\\')";
+
+bool in_substring_script(char32_t c) {
+  return (c >= 0x0E00 && c <= 0x0E7F)      // Thai
+         || (c >= 0x3040 && c <= 0x30FF)   // Hiragana and Katakana
+         || (c >= 0x3400 && c <= 0x4DBF)   // CJK Unified Ideographs Extension A
+         || (c >= 0x4E00 && c <= 0x9FFF)   // CJK Unified Ideographs
+         || (c >= 0xAC00 && c <= 0xD7AF)   // Hangul Syllables
+         || (c >= 0xF900 && c <= 0xFAFF);  // CJK Compatibility Ideographs
+}
+
+std::string cut_at_nul(std::string text) {
+  if (const std::size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> search_terms(std::string_view search_text) {
+  std::vector<std::string> terms;
+  for (std::string_view term : chars::split_terms(search_text)) {
+    std::string unquoted = replace_graphemes(term, "\"", "");
+    if (!unquoted.empty()) terms.push_back(std::move(unquoted));
+  }
+  return terms;
+}
+
+bool needs_substring_search(const std::vector<std::string>& terms) {
+  for (const std::string& term : terms) {
+    for (std::size_t i = 0; i < term.size();) {
+      const chars::DecodedCodePoint decoded = chars::decode_code_point(term, i);
+      if (in_substring_script(decoded.code_point)) return true;
+      i += decoded.length;
+    }
+  }
+  return false;
+}
+
+std::string full_text_match(const std::vector<std::string>& terms) {
+  std::string match;
+  for (const std::string& term : terms) {
+    if (!match.empty()) match += ' ';
+    match += '"';
+    match += term;
+    match += "\"*";
+  }
+  return cut_at_nul(std::move(match));
+}
+
+std::string like_pattern(std::string_view term) {
+  std::string escaped = replace_graphemes(term, "\\", "\\\\");
+  escaped = replace_graphemes(escaped, "%", "\\%");
+  escaped = replace_graphemes(escaped, "_", "\\_");
+  return cut_at_nul("%" + escaped + "%");
+}
+
+std::string substring_sql(std::size_t term_count) {
+  std::string sql = "SELECT id FROM dictations WHERE ";
+  for (std::size_t i = 0; i < term_count; ++i) {
+    if (i > 0) sql += " AND ";
+    sql += kTermCondition;
+  }
+  sql += " ORDER BY id DESC";
+  return sql;
+}
+
+std::vector<std::int64_t> search_ids(HistoryReader& reader, std::string_view search_text) {
+  const std::vector<std::string> terms = search_terms(search_text);
+  if (terms.empty()) return {};
+  std::lock_guard guard(reader.lock);
+
+  std::expected<std::vector<std::int64_t>, std::string> ids;
+  if (needs_substring_search(terms)) {
+    std::vector<std::string> patterns;
+    patterns.reserve(terms.size());
+    for (const std::string& term : terms) patterns.push_back(like_pattern(term));
+    std::vector<SqlParam> params;
+    params.reserve(2 * patterns.size());
+    for (const std::string& pattern : patterns) {
+      params.push_back(Text{pattern});  // text
+      params.push_back(Text{pattern});  // app
+    }
+    ids = query_ids(reader.stmts, reader.conn.get(), substring_sql(terms.size()), params);
+  } else {
+    const std::string match = full_text_match(terms);
+    const SqlParam params[] = {Text{match}};
+    ids = query_ids(reader.stmts, reader.conn.get(), kFullTextSql, params);
+  }
+  if (!ids) return {};
+  return std::move(*ids);
+}
+
+}  // namespace history
