@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/src/history/clear_history.h"
+#include "core/src/history/connection.h"
+#include "core/src/history/history.h"
+#include "core/src/history/reader.h"
+#include "core/src/history/recent_entries.h"
+#include "core/tests/history_fixture.h"
+
+namespace {
+
+using history::History;
+using history_test::TempFolder;
+
+std::vector<std::string> schema_of(const std::filesystem::path& path) {
+  auto connection = history_test::core_connection(path);
+  sqlite3_stmt* raw = nullptr;
+  sqlite3_prepare_v2(connection.get(), "SELECT name || ':' || sql FROM sqlite_master ORDER BY name", -1, &raw,
+                     nullptr);
+  history::Statement statement(raw);
+  std::vector<std::string> rows;
+  while (sqlite3_step(raw) == SQLITE_ROW)
+    rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)));
+  return rows;
+}
+
+TEST(HistoryDatabase, MissingFileGivesEmptyResultsAndCreatesNothing) {
+  TempFolder folder;
+  const auto data = folder.path() / "Pell";
+  History store(data / "History.sqlite");
+
+  auto entries = history::recent_entries(store, 100);
+  ASSERT_TRUE(entries.has_value());
+  EXPECT_TRUE(entries->empty());
+  EXPECT_TRUE(history::clear_history(store).has_value());
+  auto reader = history::open_reader(store);
+  ASSERT_TRUE(reader.has_value());
+  EXPECT_EQ(*reader, nullptr);
+
+  EXPECT_FALSE(std::filesystem::exists(data));
+  EXPECT_FALSE(store.conn);
+}
+
+TEST(HistoryDatabase, ZeroLengthFileOpensAsEmptyDatabase) {
+  TempFolder folder;
+  const auto path = folder.path() / "History.sqlite";
+  std::ofstream(path).close();
+  History store(path);
+
+  auto entries = history::recent_entries(store, 100);
+  ASSERT_TRUE(entries.has_value()) << entries.error();
+  EXPECT_TRUE(entries->empty());
+  EXPECT_TRUE(store.conn);
+
+  const auto schema = schema_of(path);
+  ASSERT_EQ(schema.size(), 7u);  // the three objects plus the index's shadow tables
+  EXPECT_TRUE(schema[0].starts_with("dictations:CREATE TABLE dictations(id INTEGER PRIMARY KEY"));
+  EXPECT_TRUE(schema[1].starts_with("dictations_fts:CREATE VIRTUAL TABLE dictations_fts USING fts5"));
+  EXPECT_TRUE(schema[6].starts_with("dictations_indexed:CREATE TRIGGER dictations_indexed AFTER INSERT"));
+
+  auto journal = history_test::core_connection(path);
+  sqlite3_stmt* raw = nullptr;
+  sqlite3_prepare_v2(journal.get(), "PRAGMA journal_mode", -1, &raw, nullptr);
+  history::Statement statement(raw);
+  ASSERT_EQ(sqlite3_step(raw), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)), "wal");
+}
+
+TEST(HistoryDatabase, CoreDatabaseIsUsedUnchanged) {
+  TempFolder folder;
+  const auto path = folder.path() / "History.sqlite";
+  {
+    auto core = history_test::core_connection(path);
+    history_test::insert_entry(core.get(), "first", 1.0, "Notes");
+    history_test::insert_entry(core.get(), "second", 2.0);
+  }
+  const auto before = schema_of(path);
+  History store(path);
+  auto entries = history::recent_entries(store, 100);
+  ASSERT_TRUE(entries.has_value()) << entries.error();
+  ASSERT_EQ(entries->size(), 2u);
+  EXPECT_EQ((*entries)[0], (history::HistoryEntry{2, "second", 2.0, std::nullopt}));
+  EXPECT_EQ((*entries)[1], (history::HistoryEntry{1, "first", 1.0, "Notes"}));
+  EXPECT_EQ(schema_of(path), before);
+}
+
+TEST(HistoryDatabase, NonDatabaseFileFailsAndTheNextCallRetries) {
+  TempFolder folder;
+  const auto path = folder.path() / "History.sqlite";
+  std::ofstream(path) << std::string(4096, 'x');
+  History store(path);
+
+  auto entries = history::recent_entries(store, 100);
+  ASSERT_FALSE(entries.has_value());
+  EXPECT_EQ(entries.error(), "file is not a database");
+  EXPECT_FALSE(store.conn);
+  EXPECT_FALSE(store.stmts);
+  auto wiped = history::clear_history(store);
+  ASSERT_FALSE(wiped.has_value());
+  EXPECT_EQ(wiped.error(), "file is not a database");
+  auto reader = history::open_reader(store);
+  ASSERT_FALSE(reader.has_value());
+  EXPECT_EQ(reader.error(), "file is not a database");
+
+  // Once the file is usable the same handle opens it.
+  std::ofstream(path, std::ios::trunc).close();
+  entries = history::recent_entries(store, 100);
+  ASSERT_TRUE(entries.has_value()) << entries.error();
+  EXPECT_TRUE(store.conn);
+}
+
+TEST(HistoryDatabase, FolderThatCannotBeCreatedGivesTheSystemError) {
+  TempFolder folder;
+  std::ofstream(folder.path() / "blocker").close();
+  History store(folder.path() / "blocker" / "sub" / "History.sqlite");
+  std::lock_guard guard(store.lock);
+  auto opened = history::ensure_open(store);
+  ASSERT_FALSE(opened.has_value());
+  EXPECT_EQ(opened.error(), "Not a directory (os error 20)");
+}
+
+TEST(HistoryDatabase, VanishedFolderAndFileAreCreatedAgain) {
+  TempFolder folder;
+  History store(folder.path() / "gone" / "History.sqlite");
+  std::lock_guard guard(store.lock);
+  ASSERT_TRUE(history::ensure_open(store).has_value());
+  EXPECT_TRUE(std::filesystem::exists(store.path));
+}
+
+TEST(RunScript, RowsCountAsSuccessAndEarlierStatementsStay) {
+  auto connection = history::open_connection(":memory:", false);
+  ASSERT_TRUE(connection.has_value()) << connection.error();
+  EXPECT_TRUE(
+      history::run_script(connection->get(), "PRAGMA journal_mode; SELECT 1, 2; -- trailing").has_value());
+  EXPECT_TRUE(history::run_script(connection->get(), "").has_value());
+  EXPECT_TRUE(history::run_script(connection->get(), "  /* only a comment */ ").has_value());
+
+  auto failed =
+      history::run_script(connection->get(), "CREATE TABLE a(x); CREATE TABLE a(x); CREATE TABLE b(x);");
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error(), "table a already exists");
+  EXPECT_TRUE(history::run_script(connection->get(), "SELECT x FROM a").has_value());
+  EXPECT_EQ(history::run_script(connection->get(), "SELECT x FROM b").error(), "no such table: b");
+  EXPECT_EQ(history::run_script(connection->get(), "SELEC 1").error(), "near \"SELEC\": syntax error");
+}
+
+TEST(OpenConnection, ReadOnlyDoesNotCreateAndReportsSqliteMessage) {
+  TempFolder folder;
+  auto connection = history::open_connection(folder.path() / "none.sqlite", true);
+  ASSERT_FALSE(connection.has_value());
+  EXPECT_EQ(connection.error(), "unable to open database file");
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "none.sqlite"));
+}
+
+TEST(OpenConnection, RefusesPathsThatAreNotUnicode) {
+  auto connection = history::open_connection("/tmp/\xFF.sqlite", false);
+  ASSERT_FALSE(connection.has_value());
+}
+
+TEST(OpenConnection, IsNeverUriNamed) {
+  TempFolder folder;
+  const auto path = folder.path() / "file:x.sqlite?mode=ro";
+  auto connection = history::open_connection(path, false);
+  ASSERT_TRUE(connection.has_value()) << connection.error();
+  EXPECT_TRUE(history::run_script(connection->get(), "CREATE TABLE t(x)").has_value());
+  EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+}  // namespace

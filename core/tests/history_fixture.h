@@ -1,0 +1,75 @@
+// Real database files in a fresh temporary folder, and a plain SQLite
+// connection that plays the core (which creates and fills the database).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/src/history/scripts.h"
+#include "core/src/history/sqlite_handles.h"
+
+namespace history_test {
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pell-core-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline void exec(sqlite3* connection, std::string_view sql) {
+  char* message = nullptr;
+  const int result = sqlite3_exec(connection, std::string(sql).c_str(), nullptr, nullptr, &message);
+  ASSERT_EQ(result, SQLITE_OK) << (message ? message : "") << " in " << sql;
+}
+
+// A connection as the core keeps one: read-write, WAL, with the schema.
+inline history::Connection core_connection(const std::filesystem::path& path) {
+  sqlite3* raw = nullptr;
+  sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  history::Connection connection(raw);
+  sqlite3_busy_timeout(raw, 5000);
+  exec(raw, "PRAGMA journal_mode=WAL");
+  exec(raw, history::kSchemaScript);
+  return connection;
+}
+
+inline std::int64_t insert_entry(sqlite3* connection, std::string_view text, double at = 1.7e9,
+                                 std::optional<std::string_view> app = std::nullopt,
+                                 std::optional<std::int64_t> id = std::nullopt) {
+  sqlite3_stmt* raw = nullptr;
+  sqlite3_prepare_v2(connection, "INSERT INTO dictations(id, at, text, app) VALUES (?, ?, ?, ?)", -1, &raw,
+                     nullptr);
+  history::Statement statement(raw);
+  if (id) sqlite3_bind_int64(raw, 1, *id);
+  sqlite3_bind_double(raw, 2, at);
+  sqlite3_bind_text(raw, 3, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  if (app) sqlite3_bind_text(raw, 4, app->data(), static_cast<int>(app->size()), SQLITE_TRANSIENT);
+  EXPECT_EQ(sqlite3_step(raw), SQLITE_DONE) << sqlite3_errmsg(connection);
+  return sqlite3_last_insert_rowid(connection);
+}
+
+template <typename Entries>
+std::vector<std::int64_t> ids_of(const Entries& entries) {
+  std::vector<std::int64_t> ids;
+  for (const auto& entry : entries) ids.push_back(entry.id);
+  return ids;
+}
+
+}  // namespace history_test
