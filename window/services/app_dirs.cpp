@@ -1,14 +1,14 @@
 #include "window/services/app_dirs.h"
 
+#include "json/utf8.h"
 #include "window/services/environment.h"
-#include "window/services/utf8.h"
 
 namespace services {
 namespace {
 
 std::optional<std::string> counting_value(const VariableLookup& lookup, std::string_view name) {
   auto value = lookup(name);
-  if (!value || value->empty() || !is_valid_utf8(*value)) return std::nullopt;
+  if (!value || value->empty() || !utf8::valid(*value)) return std::nullopt;
   return value;
 }
 
@@ -31,22 +31,17 @@ std::string join(const std::string& left, std::string_view right) {
 }  // namespace
 
 AppDirs app_dirs(std::string_view folder_name, const VariableLookup& lookup) {
-  // The home folder is worked out first in every case, as a fixed order of
-  // reads keeps the lookup simple to follow.
-  std::string home;
-  if (auto value = counting_value(lookup, "HOME")) {
-    home = *value;
-  } else if (auto profile = counting_value(lookup, "USERPROFILE")) {
-    home = *profile;
-  } else {
-    home = ".";
-  }
+  // The home folder is worked out first, even when LOCALAPPDATA makes it
+  // unneeded, so the variables are always read in the same order.
+  auto home = counting_value(lookup, "HOME");
+  if (!home) home = counting_value(lookup, "USERPROFILE");
+  if (!home) home.emplace(1, '.');  // the current working folder
 
   std::string base;
   if (auto value = counting_value(lookup, "LOCALAPPDATA")) {
     base = *value;
   } else {
-    base = join(join(home, "AppData"), "Local");
+    base = join(join(*home, "AppData"), "Local");
   }
 
   const std::string data = join(base, folder_name);
