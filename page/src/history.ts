@@ -1,0 +1,82 @@
+// The history view's body: the search box and the list of dictations.
+
+import { invoke } from "./bridge";
+import { button, element } from "./dom";
+import type { HistoryItem, SettingsView } from "./models";
+import type { HistoryList, PageState } from "./state";
+
+const copiedMarkMs = 1200;
+
+// Fills `body` once both answers are in; the returned step runs after the body is on screen.
+export async function fillHistoryBody(state: PageState, body: HTMLElement): Promise<() => void> {
+  const view = await invoke<SettingsView>("settings");
+  state.labels = view.labels;
+  const items = await invoke<HistoryItem[]>("history", { query: state.searchText });
+
+  const box = element("input", "pell-search");
+  box.type = "search";
+  box.value = state.searchText;
+  box.placeholder = state.labels.searchPlaceholder;
+  const list: HistoryList = { element: element("div", "pell-history"), items: [] };
+  fillList(state, list, items);
+
+  // One call per input event: no delay, no minimum length.
+  box.addEventListener("input", () => {
+    state.searchText = box.value;
+    invoke<HistoryItem[]>("history", { query: state.searchText }).then(
+      (answer) => fillList(state, list, answer),
+      () => {},
+    );
+  });
+
+  const wrap = element("div", "pell-search-wrap");
+  wrap.append(box);
+  body.append(wrap, list.element);
+  return () => {
+    state.historyList = list;
+    box.focus();
+  };
+}
+
+function fillList(state: PageState, list: HistoryList, items: HistoryItem[]): void {
+  list.items = items;
+  if (items.length === 0) {
+    list.element.replaceChildren(element("div", "pell-empty", state.labels.emptyHistory));
+    return;
+  }
+  list.element.replaceChildren(...items.map((item) => entry(state, item)));
+}
+
+function entry(state: PageState, item: HistoryItem): HTMLButtonElement {
+  const node = button("pell-entry", "");
+  const meta = element("div", "pell-entry-meta");
+  const copied = state.copiedEntry === item.id;
+  meta.append(
+    element("span", undefined, copied ? state.labels.copied : (item.app ?? "")),
+    element("span", undefined, item.when),
+  );
+  node.append(element("div", "pell-entry-text", item.text), meta);
+  node.addEventListener("click", () => {
+    invoke("copy_history", { id: item.id }).then(
+      () => markCopied(state, item.id),
+      () => {},
+    );
+  });
+  return node;
+}
+
+// A later copy moves the mark; the earlier timer then finds another entry marked and does nothing.
+function markCopied(state: PageState, id: number): void {
+  state.copiedEntry = id;
+  refillShown(state);
+  setTimeout(() => {
+    if (state.copiedEntry !== id) return;
+    state.copiedEntry = null;
+    refillShown(state);
+  }, copiedMarkMs);
+}
+
+function refillShown(state: PageState): void {
+  const list = state.historyList;
+  if (list) fillList(state, list, list.items);
+}

@@ -1,0 +1,48 @@
+// What the page remembers for the life of the document.
+
+import type { HistoryItem, SettingsLabels } from "./models";
+
+export type ViewName = "settings" | "history" | "welcome";
+
+// The history list on screen and the items it was last filled from, so that the
+// copied mark can be put on and taken off without asking the program again.
+export interface HistoryList {
+  element: HTMLDivElement;
+  items: HistoryItem[];
+}
+
+export interface PageState {
+  view: ViewName;
+  searchText: string;
+  copiedEntry: number | null;
+  tryText: string;
+  refreshTimer: ReturnType<typeof setTimeout> | null;
+  labels: SettingsLabels;
+  // The view whose drawing is on screen, and the history list when that is the history view.
+  shownView: ViewName | null;
+  historyList: HistoryList | null;
+}
+
+export function viewFromQuery(query: string): ViewName {
+  const view = new URLSearchParams(query).get("view");
+  return view === "welcome" || view === "history" ? view : "settings";
+}
+
+export function initialState(query: string): PageState {
+  return {
+    view: viewFromQuery(query),
+    searchText: "",
+    copiedEntry: null,
+    tryText: "",
+    refreshTimer: null,
+    labels: {
+      settingsTab: "Settings",
+      historyTab: "History",
+      searchPlaceholder: "Search...",
+      emptyHistory: "No dictations yet",
+      copied: "Copied",
+    },
+    shownView: null,
+    historyList: null,
+  };
+}
