@@ -1,0 +1,77 @@
+# Writes TABLES_CPP, the string tables as byte arrays behind embedded_table().
+#
+# cmake -DTABLE_DIR=<words/tables> -DTABLES_CPP=<file> -DFROM_HOST=<host> -DTO_HOST=<host>
+#       -P embed_tables.cmake
+#
+# The tables name the product web site by FROM_HOST; a build for another site gets
+# TO_HOST in its place, in keys and values alike, so that every table keeps the
+# same keys. The work is done on the bytes as hex ("0x7b,"), since reading a file
+# as text in CMake drops its carriage returns.
+
+set(apps pell splat)
+set(languages de en es fr it ja ko pt zh-Hans zh-Hant)
+
+function(to_byte_list text out)
+  string(HEX "${text}" hex)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  set(${out} "${bytes}" PARENT_SCOPE)
+endfunction()
+to_byte_list("${FROM_HOST}" from_bytes)
+to_byte_list("${TO_HOST}" to_bytes)
+string(REPEAT "0x[0-9a-f][0-9a-f]," 16 line_of_bytes)
+
+set(arrays "")
+set(rows "")
+foreach(app IN LISTS apps)
+  foreach(lang IN LISTS languages)
+    set(source "${TABLE_DIR}/${app}/${lang}.json")
+    if(NOT EXISTS "${source}")
+      message(WARNING "String table ${app}/${lang}.json is missing; it is not embedded")
+      continue()
+    endif()
+    file(READ "${source}" hex HEX)
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+    if(NOT FROM_HOST STREQUAL TO_HOST)
+      string(REPLACE "${from_bytes}" "${to_bytes}" bytes "${bytes}")
+    endif()
+    string(REGEX REPLACE "(${line_of_bytes})" "\\1\n" bytes "${bytes}")
+    string(MAKE_C_IDENTIFIER "${app}_${lang}" name)
+    string(APPEND arrays "const unsigned char ${name}[] = {\n${bytes}0x00};\n\n")
+    string(APPEND rows "    {\"${app}\", \"${lang}\", ${name}, sizeof ${name} - 1},\n")
+  endforeach()
+endforeach()
+
+file(WRITE "${TABLES_CPP}.tmp" "// Written by words/embed_tables.cmake from words/tables; not to be edited.
+#include <cstddef>
+
+#include \"words/src/lib/tables.h\"
+
+namespace words {
+namespace {
+
+// Each array ends in a NUL that is not part of the table.
+${arrays}struct Table {
+  std::string_view app;
+  std::string_view lang;
+  const unsigned char* bytes;
+  std::size_t size;
+};
+
+const Table kTables[] = {
+${rows}};
+
+}  // namespace
+
+std::optional<std::string_view> embedded_table(std::string_view app, std::string_view lang) {
+  for (const Table& table : kTables) {
+    if (table.app == app && table.lang == lang) {
+      return std::string_view(reinterpret_cast<const char*>(table.bytes), table.size);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace words
+")
+file(COPY_FILE "${TABLES_CPP}.tmp" "${TABLES_CPP}" ONLY_IF_DIFFERENT)
+file(REMOVE "${TABLES_CPP}.tmp")

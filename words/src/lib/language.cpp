@@ -1,0 +1,95 @@
+#include "words/src/lib/language.h"
+
+#include "words/src/lib/language_platform.h"
+
+namespace words {
+namespace {
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// Codes are handed out as views of string literals, which live for the run.
+constexpr std::string_view kEnglish = "en";
+
+std::string_view normalized_or_english(std::string_view tag) {
+  return normalize_language(tag).value_or(kEnglish);
+}
+
+}  // namespace
+
+std::optional<std::string_view> normalize_language(std::string_view tag) {
+  const std::size_t cut = tag.find_first_of("@.");
+  if (cut != std::string_view::npos) tag = tag.substr(0, cut);
+
+  std::vector<std::string> subtags;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t dash = tag.find_first_of("-_", start);
+    subtags.push_back(ascii_lower(tag.substr(start, dash - start)));
+    if (dash == std::string_view::npos) break;
+    start = dash + 1;
+  }
+
+  const std::string& primary = subtags.front();
+  for (std::string_view plain : {"de", "en", "es", "fr", "it", "ja", "ko", "pt"}) {
+    if (primary == plain) return plain;
+  }
+  if (primary == "zh") {
+    for (std::size_t i = 1; i < subtags.size(); ++i) {
+      const std::string& later = subtags[i];
+      if (later == "tw" || later == "hk" || later == "mo" || later == "hant") return "zh-Hant";
+    }
+    return "zh-Hans";
+  }
+  return std::nullopt;
+}
+
+std::string_view choose_language(const LanguageSources& sources) {
+  if (!sources.preferred_ui_languages.empty() || sources.locale_name) {
+    for (const std::string& name : sources.preferred_ui_languages) {
+      if (auto found = normalize_language(name)) return *found;
+    }
+    if (sources.locale_name) {
+      if (auto found = normalize_language(*sources.locale_name)) return *found;
+    }
+    return kEnglish;
+  }
+
+  auto counting = [&](std::string_view name) -> std::optional<std::string> {
+    if (!sources.variable) return std::nullopt;
+    std::optional<std::string> value = sources.variable(name);
+    if (value && value->empty()) return std::nullopt;
+    return value;
+  };
+
+  if (auto language = counting("LANGUAGE")) {
+    std::string_view rest = *language;
+    while (true) {
+      const std::size_t colon = rest.find(':');
+      const std::string_view element = rest.substr(0, colon);
+      if (!element.empty()) return normalized_or_english(element);
+      if (colon == std::string_view::npos) break;
+      rest.remove_prefix(colon + 1);
+    }
+  }
+  for (std::string_view name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    if (auto value = counting(name)) return normalized_or_english(*value);
+  }
+  return kEnglish;
+}
+
+std::string_view detect_language() {
+  SystemLanguageSettings system = read_system_language_settings();
+  return choose_language({
+      .preferred_ui_languages = std::move(system.preferred_ui_languages),
+      .locale_name = std::move(system.locale_name),
+      .variable = read_environment_variable,
+  });
+}
+
+}  // namespace words

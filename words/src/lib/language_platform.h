@@ -1,0 +1,26 @@
+// What the system says about the user's language, read by one file per platform.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace words {
+
+struct SystemLanguageSettings {
+  // The preferred user-interface languages, in the system's order; may be empty.
+  std::vector<std::string> preferred_ui_languages;
+  // The user's default locale name, when the system reports one.
+  std::optional<std::string> locale_name;
+};
+
+// Reads the user's language settings; a failing read gives an empty list or no
+// locale name. Linux has no such settings apart from the environment.
+SystemLanguageSettings read_system_language_settings();
+
+// An environment variable's value, or none when it is unset or not valid
+// Unicode (on Linux: not valid UTF-8).
+std::optional<std::string> read_environment_variable(std::string_view name);
+
+}  // namespace words
