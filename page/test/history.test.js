@@ -1,0 +1,161 @@
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { openPage, settle, startBrowser, until } from "./support/browser.js";
+import { fakeProgram } from "./support/program.js";
+
+let session;
+before(async () => {
+  session = await startBrowser();
+});
+after(async () => {
+  await session?.close();
+});
+
+const entries = (page) =>
+  page.$$eval(".pell-history > *", (nodes) =>
+    nodes.map((n) =>
+      n.className === "pell-entry"
+        ? [n.type, n.querySelector(".pell-entry-text").textContent, ...[...n.querySelector(".pell-entry-meta").children].map((s) => s.textContent)]
+        : [n.className, n.textContent],
+    ),
+  );
+const queries = (program) => program.named("history").map((call) => call.args.query);
+const searchFocused = (page) => page.evaluate(() => document.activeElement?.className === "pell-search");
+
+test("the history view: search box with the focus, then one entry per item in order", async () => {
+  const program = fakeProgram();
+  const page = await openPage(session, program, "?view=history");
+  assert.deepEqual(await page.$$eval("#app > *", (n) => n.map((e) => e.className)), ["pell-tabs", "pell-body"]);
+  assert.deepEqual(await page.$$eval(".pell-tab", (n) => n.map((e) => e.getAttribute("aria-selected"))), ["false", "true"]);
+  assert.deepEqual(await page.$$eval(".pell-body > *", (n) => n.map((e) => e.className)), ["pell-search-wrap", "pell-history"]);
+  const box = page.locator(".pell-search-wrap > input.pell-search");
+  assert.deepEqual(await box.evaluate((n) => [n.type, n.value, n.placeholder]), ["search", "", "Search"]);
+  assert.ok(await searchFocused(page));
+  assert.deepEqual(await entries(page), [
+    ["button", "Send the draft to Mara before lunch.", "Mail", "now"],
+    ["button", "Shopping list:\nmilk\nbread", "", "4m"],
+    ["button", program.items[2].text, "Notes", "2h"],
+    ["button", "An entry from long ago", "Editor", "12d"],
+  ]);
+  // Line breaks kept, long words broken inside the window's width.
+  const layout = await page.evaluate(() => {
+    const texts = [...document.querySelectorAll(".pell-entry-text")];
+    return { lines: texts[1].getClientRects()[0].height / parseFloat(getComputedStyle(texts[1]).lineHeight), overflow: texts[2].scrollWidth > texts[2].clientWidth };
+  });
+  assert.ok(layout.lines >= 2.9, `three lines, got ${layout.lines}`);
+  assert.equal(layout.overflow, false);
+  await page.close();
+});
+
+test("an empty history shows the one empty text", async () => {
+  const program = fakeProgram();
+  program.items = [];
+  program.labels.emptyHistory = "Noch keine Diktate";
+  const page = await openPage(session, program, "?view=history");
+  assert.deepEqual(await entries(page), [["pell-empty", "Noch keine Diktate"]]);
+  await page.close();
+});
+
+test("every keystroke searches; clearing the box asks for the newest entries", async () => {
+  const program = fakeProgram();
+  const page = await openPage(session, program, "?view=history");
+  await page.locator(".pell-search").pressSequentially("lis");
+  await until(() => queries(program).length === 4, "three searches");
+  await until(async () => (await entries(page)).length === 1, "filtered list");
+  assert.deepEqual(queries(program), ["", "l", "li", "lis"]);
+  assert.equal((await entries(page))[0][1], "Shopping list:\nmilk\nbread");
+
+  await page.locator(".pell-search").fill("");
+  await until(() => queries(program).at(-1) === "", "empty search");
+  await until(async () => (await entries(page)).length === 4, "newest entries");
+  // A failing search leaves the list as it was.
+  program.failing.add("history");
+  await page.locator(".pell-search").pressSequentially("zz");
+  await until(() => queries(program).at(-1) === "zz", "failing search");
+  await settle(page);
+  assert.equal((await entries(page)).length, 4);
+  await page.close();
+});
+
+test("switching tabs keeps the search text and gives the search box the focus again", async () => {
+  const program = fakeProgram();
+  const page = await openPage(session, program, "?view=history");
+  await page.locator(".pell-search").pressSequentially("mara");
+  await until(() => queries(program).at(-1) === "mara", "search");
+
+  program.calls.length = 0;
+  await page.locator(".pell-tab", { hasText: "Settings" }).click();
+  await page.locator(".deck-menu").waitFor();
+  assert.deepEqual(program.commandNames(), ["settings"]);
+  assert.deepEqual(await page.$$eval(".pell-tab", (n) => n.map((e) => e.getAttribute("aria-selected"))), ["true", "false"]);
+
+  program.labels.historyTab = "Verlauf";
+  program.calls.length = 0;
+  await page.locator(".pell-tab", { hasText: "History" }).click();
+  await page.locator(".pell-search").waitFor();
+  assert.deepEqual(program.calls, [
+    { command: "settings", args: {} },
+    { command: "history", args: { query: "mara" } },
+  ]);
+  assert.equal(await page.locator(".pell-search").inputValue(), "mara");
+  assert.ok(await searchFocused(page));
+  assert.deepEqual((await entries(page)).map((e) => e[1]), ["Send the draft to Mara before lunch."]);
+  assert.deepEqual(await page.$$eval(".pell-tab", (n) => n.map((e) => e.textContent)), ["Settings", "Verlauf"]);
+  await page.close();
+});
+
+test("a copied entry shows the copied mark for 1200 ms; copying another moves it", async () => {
+  const program = fakeProgram();
+  const page = await openPage(session, program, "?view=history");
+  const metaOf = async () => (await entries(page)).map((e) => e[2]);
+
+  await page.locator(".pell-entry").nth(0).click();
+  await until(async () => (await metaOf())[0] === "COPIED", "mark on the first entry");
+  assert.deepEqual(program.named("copy_history").map((c) => c.args), [{ id: 31 }]);
+  assert.deepEqual(await metaOf(), ["COPIED", "", "Notes", "Editor"]);
+
+  await page.clock.runFor(600);
+  // Copying the entry without an app, then the one with a negative id.
+  await page.locator(".pell-entry").nth(1).click();
+  await until(async () => (await metaOf())[1] === "COPIED", "mark moved");
+  assert.deepEqual(await metaOf(), ["Mail", "COPIED", "Notes", "Editor"]);
+  await page.clock.runFor(600); // the first mark's time is up: nothing changes
+  await settle(page);
+  assert.deepEqual(await metaOf(), ["Mail", "COPIED", "Notes", "Editor"]);
+  await page.clock.runFor(599);
+  await settle(page);
+  assert.deepEqual(await metaOf(), ["Mail", "COPIED", "Notes", "Editor"]);
+  await page.clock.runFor(1);
+  await until(async () => (await metaOf())[1] === "", "mark gone");
+  assert.deepEqual(await metaOf(), ["Mail", "", "Notes", "Editor"]);
+
+  await page.locator(".pell-entry").nth(3).click();
+  await until(async () => (await metaOf())[3] === "COPIED", "mark on the negative id");
+  assert.deepEqual(program.named("copy_history").map((c) => c.args.id), [31, 30, -3]);
+  await page.close();
+});
+
+test("a search typed while the mark shows: the mark goes and the new results stay", async () => {
+  const program = fakeProgram();
+  const page = await openPage(session, program, "?view=history");
+  await page.locator(".pell-entry").nth(0).click();
+  await until(async () => (await entries(page))[0][2] === "COPIED", "mark");
+  await page.locator(".pell-search").pressSequentially("entry");
+  await until(async () => (await entries(page)).length === 1, "new results");
+  await page.clock.runFor(1200);
+  await settle(page);
+  assert.deepEqual(await entries(page), [["button", "An entry from long ago", "Editor", "12d"]]);
+  await page.close();
+});
+
+test("a failed copy shows no mark", async () => {
+  const program = fakeProgram();
+  program.failing.add("copy_history");
+  const page = await openPage(session, program, "?view=history");
+  await page.locator(".pell-entry").nth(0).click();
+  await until(() => program.named("copy_history").length === 1, "copy");
+  await settle(page);
+  assert.equal((await entries(page))[0][2], "Mail");
+  assert.doesNotMatch(await page.locator("body").innerText(), /failed/);
+  await page.close();
+});

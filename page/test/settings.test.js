@@ -1,0 +1,172 @@
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { openPage, settle, startBrowser, until } from "./support/browser.js";
+import { fakeProgram } from "./support/program.js";
+
+let session;
+before(async () => {
+  session = await startBrowser();
+});
+after(async () => {
+  await session?.close();
+});
+
+// Everything the script drew for one row, as the user agent sees it.
+const describeRows = (page) =>
+  page.$$eval(".pell-body > .deck-menu[role=menu] > *", (nodes) =>
+    nodes.map((n) =>
+      n.className === "deck-separator"
+        ? { separator: n.getAttribute("role") === "separator" && n.childNodes.length === 0 }
+        : {
+            role: n.getAttribute("role"),
+            disabled: n.getAttribute("aria-disabled"),
+            checked: n.getAttribute("aria-checked"),
+            label: n.getAttribute("aria-label"),
+            parts: [...n.children].map((c) => `${c.tagName}.${c.className}=${c.textContent}`),
+          },
+    ),
+  );
+
+test("the settings view draws the tab bar and every line of the answer", async () => {
+  const program = fakeProgram();
+  program.labels.settingsTab = "Einstellungen";
+  program.lines = [
+    { kind: "row", title: "Pell is not running", detail: null, enabled: false, checked: false, action: null },
+    { kind: "separator" },
+    { kind: "row", title: "Shortcut", detail: "Right Alt", enabled: false, checked: false, action: null },
+    { kind: "row", title: "Right Alt", detail: null, enabled: true, checked: true, action: "shortcut:right-alt" },
+    { kind: "row", title: "Check for Updates", detail: "", enabled: true, checked: false, action: "check-updates" },
+    { kind: "row", title: "", detail: null, enabled: true, checked: false, action: "mic:x" },
+  ];
+  const page = await openPage(session, program);
+
+  const tabs = await page.$$eval("#app > nav.pell-tabs[role=tablist] > *", (nodes) =>
+    nodes.map((n) => [n.tagName, n.type, n.className, n.getAttribute("role"), n.getAttribute("aria-selected"), n.textContent]),
+  );
+  assert.deepEqual(tabs, [
+    ["BUTTON", "button", "pell-tab", "tab", "true", "Einstellungen"],
+    ["BUTTON", "button", "pell-tab", "tab", "false", "History"],
+  ]);
+  assert.deepEqual(await page.$$eval("#app > *", (n) => n.map((e) => e.className)), ["pell-tabs", "pell-body"]);
+
+  const check = (text) => `SPAN.deck-row-check=${text}`;
+  assert.deepEqual(await describeRows(page), [
+    { role: "menuitem", disabled: "true", checked: null, label: "Pell is not running", parts: [check(""), "SPAN.deck-row-title=Pell is not running"] },
+    { separator: true },
+    {
+      role: "menuitem",
+      disabled: "true",
+      checked: null,
+      label: "Shortcut, Right Alt",
+      parts: [check(""), "SPAN.deck-row-title=Shortcut", "SPAN.deck-row-detail=Right Alt"],
+    },
+    { role: "menuitem", disabled: null, checked: "true", label: "Right Alt", parts: [check("✓"), "SPAN.deck-row-title=Right Alt"] },
+    // An empty detail is no detail.
+    { role: "menuitem", disabled: null, checked: null, label: "Check for Updates", parts: [check(""), "SPAN.deck-row-title=Check for Updates"] },
+    { role: "menuitem", disabled: null, checked: null, label: "", parts: [check(""), "SPAN.deck-row-title="] },
+  ]);
+  await page.close();
+});
+
+test("a click on an enabled row sends its action and draws the answer that follows", async () => {
+  const program = fakeProgram();
+  const page = await openPage(session, program);
+  const muted = page.locator(".deck-row", { hasText: "Mute sounds" });
+  assert.equal(await muted.getAttribute("aria-checked"), null);
+
+  program.calls.length = 0;
+  await muted.click();
+  await until(() => program.named("settings").length === 1, "settings after act");
+  assert.deepEqual(program.calls, [
+    { command: "act", args: { action: "toggle:muted" } },
+    { command: "settings", args: {} },
+  ]);
+  await until(async () => (await muted.getAttribute("aria-checked")) === "true", "redrawn row");
+
+  // A device id with colons goes out whole.
+  program.calls.length = 0;
+  await page.locator(".deck-row", { hasText: "Studio Mic" }).click();
+  await until(() => program.named("settings").length === 1, "settings after act");
+  assert.deepEqual(program.named("act")[0].args, { action: "mic:{0.0.1.00000000}:studio" });
+  await page.close();
+});
+
+test("a refused action redraws the unchanged view and shows no error text", async () => {
+  const program = fakeProgram();
+  program.commands.act = ({ action }) => {
+    throw new Error(`unknown action: ${action}`);
+  };
+  const page = await openPage(session, program);
+  const before = await page.locator("#app").innerHTML();
+  program.calls.length = 0;
+  await page.locator(".deck-row", { hasText: "Top right" }).click();
+  await until(() => program.named("settings").length === 1, "settings after refused act");
+  await settle(page);
+  assert.equal(await page.locator("#app").innerHTML(), before);
+  assert.doesNotMatch(await page.locator("body").innerText(), /unknown action/);
+  await page.close();
+});
+
+test("disabled rows send nothing and do not light up under the pointer", async () => {
+  const program = fakeProgram();
+  // Also a disabled row that carries an action: only `enabled` decides.
+  program.lines.push({ kind: "row", title: "Odd row", detail: "x", enabled: false, checked: false, action: "toggle:muted" });
+  const page = await openPage(session, program);
+  const colours = await page.evaluate(() => {
+    const css = getComputedStyle(document.documentElement);
+    const probe = document.createElement("div");
+    document.body.append(probe);
+    const resolve = (name) => {
+      probe.style.color = css.getPropertyValue(name);
+      return getComputedStyle(probe).color;
+    };
+    const out = { disabled: resolve("--deck-disabled"), accent: resolve("--deck-accent"), onAccent: resolve("--deck-on-accent") };
+    probe.remove();
+    return out;
+  });
+
+  program.calls.length = 0;
+  for (const title of ["Pell is not running", "Shortcut", "Indicator", "Microphone", "Odd row"]) {
+    const row = page.locator(".deck-row", { hasText: title }).first();
+    await row.hover();
+    const style = await row.evaluate((n) => ({ color: getComputedStyle(n).color, background: getComputedStyle(n).backgroundColor }));
+    assert.equal(style.color, colours.disabled, title);
+    assert.equal(style.background, "rgba(0, 0, 0, 0)", title);
+    await row.click({ force: true });
+  }
+  // Clicked last, so anything the disabled rows had sent would come before it.
+  const enabled = page.locator(".deck-row", { hasText: "Hold to talk" });
+  await enabled.hover();
+  const lit = await enabled.evaluate((n) => ({ color: getComputedStyle(n).color, background: getComputedStyle(n).backgroundColor }));
+  assert.deepEqual(lit, { color: colours.onAccent, background: colours.accent });
+  await enabled.click();
+  await until(() => program.named("settings").length === 1, "redraw");
+  assert.deepEqual(program.commandNames(), ["act", "settings"]);
+  assert.deepEqual(program.calls[0].args, { action: "mode:hold" });
+  await page.close();
+});
+
+test("a redraw after a row click keeps the list where it was scrolled", async () => {
+  const program = fakeProgram();
+  const page = await openPage(session, program);
+  const body = page.locator(".pell-body");
+  await page.locator(".deck-row", { hasText: "Made by Ardwin" }).scrollIntoViewIfNeeded();
+  const scrolled = await body.evaluate((n) => n.scrollTop);
+  assert.ok(scrolled > 0, "the settings list is taller than the window");
+  program.calls.length = 0;
+  await page.locator(".deck-row", { hasText: "Made by Ardwin" }).click();
+  await until(() => program.named("settings").length === 1, "redraw");
+  await settle(page);
+  assert.equal(await body.evaluate((n) => n.scrollTop), scrolled);
+  await page.close();
+});
+
+test("a click on the current tab does nothing", async () => {
+  const program = fakeProgram();
+  const page = await openPage(session, program);
+  program.calls.length = 0;
+  await page.locator(".pell-tab", { hasText: "Settings" }).click();
+  await settle(page);
+  assert.deepEqual(program.calls, []);
+  await page.close();
+});
