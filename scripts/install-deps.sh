@@ -8,7 +8,7 @@ packages=(
   # build
   cmake g++ pkg-config git clang-format
   # libraries
-  libwebkit2gtk-4.1-dev libgtk-3-dev libsqlite3-dev libutf8proc-dev libpulse-dev libbrotli-dev
+  libwebkit2gtk-4.1-dev libgtk-3-dev libsqlite3-dev libutf8proc-dev libpulse-dev libbrotli-dev nettle-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # fuzzing (clang 16: its concepts support is what libstdc++'s <expected> needs)
   clang-16 libclang-rt-16-dev
