@@ -1,0 +1,31 @@
+// The shell's built-in commands ("<plugin>:<command>"): the permission check of
+// the context for the calling window, then the answer. The shell carries only
+// the read-only queries about the application, the window and the monitors;
+// every other granted command is answered as not available.
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace config {
+struct AppContext;
+}
+
+namespace shell {
+
+// JSON text of the answer, or the error text.
+using Answer = std::expected<std::string, std::string>;
+
+// Answers a window or monitor query from the platform, or nothing when the
+// platform does not carry that command.
+using PlatformQuery = std::function<std::optional<Answer>(std::string_view command)>;
+
+// Runs a built-in command called from the window `window_label`; `local_page`
+// tells whether that window shows the shell's own content.
+Answer run_builtin(const config::AppContext& context, std::string_view command, std::string_view window_label,
+                   bool local_page, const PlatformQuery& platform);
+
+}  // namespace shell

@@ -1,0 +1,206 @@
+#include "shell/tests/x_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <utility>
+
+extern char** environ;
+
+namespace shell::testing {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "pell-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) std::abort();
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+Child::Child(Child&& other) noexcept : pid_(std::exchange(other.pid_, -1)), status_(other.status_) {}
+
+Child& Child::operator=(Child&& other) noexcept {
+  if (this != &other) {
+    if (pid_ > 0 && !status_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = std::exchange(other.pid_, -1);
+    status_ = other.status_;
+  }
+  return *this;
+}
+
+Child::~Child() {
+  if (pid_ > 0 && !status_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+Child Child::start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                   const std::filesystem::path& out, const std::filesystem::path& err) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  for (const std::string& change : environment) {
+    const std::string name = change.substr(0, change.find('='));
+    std::erase_if(env, [&](const std::string& e) { return e.substr(0, e.find('=')) == name; });
+    if (change.find('=') != std::string::npos) env.push_back(change);
+  }
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  Child child;
+  child.pid_ = fork();
+  if (child.pid_ == 0) {
+    setpgid(0, 0);
+    if (!out.empty()) {
+      int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, 1);
+      close(fd);
+    }
+    if (!err.empty()) {
+      int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, 2);
+      close(fd);
+    }
+    execvpe(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+  return child;
+}
+
+std::optional<int> Child::wait(std::chrono::milliseconds timeout) {
+  if (status_) return status_;
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return status_;
+    }
+    if (std::chrono::steady_clock::now() >= until) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+bool Child::running() {
+  return pid_ > 0 && !wait(std::chrono::milliseconds(0));
+}
+
+void Child::terminate() {
+  if (!running()) return;
+  kill(pid_, SIGTERM);
+  if (!wait(std::chrono::seconds(2))) {
+    kill(pid_, SIGKILL);
+    wait(std::chrono::seconds(5));
+  }
+}
+
+XSession::XSession(bool window_manager) {
+  int ready[2];
+  if (pipe(ready) != 0) {
+    error_ = "pipe failed";
+    return;
+  }
+  // Xvfb writes the display number it took to the descriptor once it listens.
+  fcntl(ready[0], F_SETFD, FD_CLOEXEC);
+  const std::filesystem::path log = dir_.path() / "xvfb.log";
+  server_ = Child::start({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x800x24",
+                          "-nolisten", "tcp", "-noreset"},
+                         {}, log, log);
+  close(ready[1]);
+  std::string number;
+  pollfd poller{ready[0], POLLIN, 0};
+  while (poll(&poller, 1, 10000) > 0) {
+    char c;
+    if (read(ready[0], &c, 1) != 1 || c == '\n') break;
+    number += c;
+  }
+  close(ready[0]);
+  if (number.empty()) {
+    error_ = "Xvfb did not start: " + read_text(log);
+    return;
+  }
+  display_ = ":" + number;
+  if (window_manager) {
+    const std::filesystem::path wm_log = dir_.path() / "metacity.log";
+    window_manager_ = Child::start(
+        {"metacity", "--sm-disable"},
+        {"DISPLAY=" + display_, "DBUS_SESSION_BUS_ADDRESS=disabled:", "HOME=" + dir_.path().string()}, wm_log,
+        wm_log);
+    // Ready once it has set its check window on the root.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (run("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") == std::string::npos) {
+      if (std::chrono::steady_clock::now() > until || !window_manager_.running()) {
+        error_ = "metacity did not start: " + read_text(wm_log);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  ok_ = true;
+}
+
+XSession::~XSession() {
+  window_manager_.terminate();
+  server_.terminate();
+}
+
+std::string XSession::run(const std::string& command) const {
+  const std::string full = "DISPLAY=" + display_ + " " + command;
+  std::string out;
+  if (FILE* pipe = popen(full.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+std::optional<std::string> XSession::viewable_window(const std::string& title) const {
+  std::istringstream ids(run("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null"));
+  std::string id;
+  while (ids >> id) {
+    if (run("xwininfo -id " + id).find("Map State: IsViewable") != std::string::npos) return id;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::chrono::milliseconds> XSession::wait_viewable(const std::string& title,
+                                                                 std::chrono::milliseconds timeout) const {
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < timeout) {
+    if (viewable_window(title)) {
+      return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return std::nullopt;
+}
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+}  // namespace shell::testing

@@ -1,0 +1,87 @@
+// Test support: a private X server (Xvfb) with an optional window manager
+// (metacity), processes started on it, and the desktop tools that inspect it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace shell::testing {
+
+// A temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A started process; killed (SIGKILL) and reaped if still running when dropped.
+class Child {
+ public:
+  Child() = default;
+  Child(Child&& other) noexcept;
+  Child& operator=(Child&& other) noexcept;
+  ~Child();
+
+  // Starts argv[0] (searched in PATH) with the current environment plus
+  // `environment` ("NAME=value" sets, "NAME" alone removes); stdout and stderr
+  // go to the given files when not empty.
+  static Child start(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {},
+                     const std::filesystem::path& out = {}, const std::filesystem::path& err = {});
+
+  pid_t pid() const { return pid_; }
+  // The exit status (or 128 + signal) once it has ended within `timeout`.
+  std::optional<int> wait(std::chrono::milliseconds timeout);
+  bool running();
+  void terminate();  // SIGTERM, then waits up to 2 s, then SIGKILL
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+class XSession {
+ public:
+  // Xvfb on a free display with one 1280 x 800 screen; with metacity when asked,
+  // waiting until the window manager has taken the screen.
+  explicit XSession(bool window_manager);
+  ~XSession();
+
+  const std::string& display() const { return display_; }
+  bool ok() const { return ok_; }
+  const std::string& error() const { return error_; }
+
+  // Runs a shell command with DISPLAY set to this session; its stdout.
+  std::string run(const std::string& command) const;
+
+  // The id of the visible (viewable) top-level client window with this exact
+  // title, or nothing.
+  std::optional<std::string> viewable_window(const std::string& title) const;
+
+  // Waits until a window with that title is viewable; the time it took.
+  std::optional<std::chrono::milliseconds> wait_viewable(const std::string& title,
+                                                         std::chrono::milliseconds timeout) const;
+
+ private:
+  TempDir dir_;
+  Child server_;
+  Child window_manager_;
+  std::string display_;
+  bool ok_ = false;
+  std::string error_;
+};
+
+// The text of a file, or empty when it cannot be read.
+std::string read_text(const std::filesystem::path& path);
+
+}  // namespace shell::testing
