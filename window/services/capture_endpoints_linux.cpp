@@ -1,0 +1,122 @@
+#include <pulse/pulseaudio.h>
+
+#include <chrono>
+
+#include "window/services/capture_endpoints.h"
+
+namespace services {
+namespace {
+
+// The whole conversation with the sound server is bounded: the list is read
+// on the window's event-loop thread, and a stuck server must not hold it.
+constexpr std::chrono::milliseconds kServerTimeout{500};
+
+struct Query {
+  CaptureEndpoints result;
+  bool server_info_done = false;
+  bool list_done = false;
+  bool list_failed = false;
+  std::vector<CaptureEndpoint> endpoints;
+};
+
+std::optional<std::string> text_of(const char* text) {
+  if (text == nullptr) return std::nullopt;
+  return std::string(text);
+}
+
+void on_server_info(pa_context*, const pa_server_info* info, void* data) {
+  auto& query = *static_cast<Query*>(data);
+  if (info != nullptr) query.result.default_id = text_of(info->default_source_name);
+  query.server_info_done = true;
+}
+
+void on_source(pa_context*, const pa_source_info* info, int eol, void* data) {
+  auto& query = *static_cast<Query*>(data);
+  if (eol != 0) {
+    query.list_failed = eol < 0;
+    query.list_done = true;
+    return;
+  }
+  // A sink's monitor records what is played, not a microphone.
+  if (info == nullptr || info->monitor_of_sink != PA_INVALID_INDEX) return;
+  query.endpoints.push_back({text_of(info->name), text_of(info->description)});
+}
+
+class Connection {
+ public:
+  Connection() : loop_(pa_mainloop_new()) {
+    if (loop_ != nullptr) context_ = pa_context_new(pa_mainloop_get_api(loop_), "Pell");
+  }
+  ~Connection() {
+    if (context_ != nullptr) {
+      pa_context_disconnect(context_);
+      pa_context_unref(context_);
+    }
+    if (loop_ != nullptr) pa_mainloop_free(loop_);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  pa_context* context() const { return context_; }
+
+  // Runs the loop until `done` holds; false when the deadline passes first or
+  // the connection breaks.
+  template <typename Done>
+  bool run_until(Done done, std::chrono::steady_clock::time_point deadline) {
+    while (!done()) {
+      const auto state = pa_context_get_state(context_);
+      if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) return false;
+      const auto left =
+          std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      if (pa_mainloop_prepare(loop_, static_cast<int>(left.count())) < 0) return false;
+      if (pa_mainloop_poll(loop_) < 0) return false;
+      if (pa_mainloop_dispatch(loop_) < 0) return false;
+    }
+    return true;
+  }
+
+ private:
+  pa_mainloop* loop_ = nullptr;
+  pa_context* context_ = nullptr;
+};
+
+template <typename Done>
+bool finish(Connection& connection, pa_operation* operation, Done done,
+            std::chrono::steady_clock::time_point deadline) {
+  if (operation == nullptr) return false;
+  const bool finished = connection.run_until(done, deadline);
+  if (!finished) pa_operation_cancel(operation);
+  pa_operation_unref(operation);
+  return finished;
+}
+
+}  // namespace
+
+CaptureEndpoints read_capture_endpoints() {
+  const auto deadline = std::chrono::steady_clock::now() + kServerTimeout;
+  Connection connection;
+  pa_context* context = connection.context();
+  if (context == nullptr) return {};
+  // Never start a server of our own: no server means no microphones.
+  if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return {};
+  const bool ready = connection.run_until(
+      [context] {
+        const auto state = pa_context_get_state(context);
+        return state == PA_CONTEXT_READY;
+      },
+      deadline);
+  if (!ready) return {};
+
+  Query query;
+  finish(
+      connection, pa_context_get_server_info(context, on_server_info, &query),
+      [&query] { return query.server_info_done; }, deadline);
+  const bool listed = finish(
+      connection, pa_context_get_source_info_list(context, on_source, &query),
+      [&query] { return query.list_done; }, deadline);
+  if (listed && !query.list_failed) query.result.endpoints = std::move(query.endpoints);
+  return query.result;
+}
+
+}  // namespace services

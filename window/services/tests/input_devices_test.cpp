@@ -1,0 +1,83 @@
+#include "window/services/input_devices.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "window/services/tests/pulse_server.h"
+#include "window/services/tests/temp_folder.h"
+
+namespace services {
+namespace {
+
+CaptureEndpoint endpoint(std::string id, std::string name) {
+  return {std::move(id), std::move(name)};
+}
+
+TEST(InputDevices, DefaultStandsFirstAndTheRestKeepTheirOrder) {
+  const std::vector<CaptureEndpoint> abc = {endpoint("a", "A"), endpoint("b", "B"), endpoint("c", "C")};
+  const std::vector<InputDevice> a_b_c = {{"a", "A"}, {"b", "B"}, {"c", "C"}};
+  EXPECT_EQ(input_devices_from({"b", abc}), (std::vector<InputDevice>{{"b", "B"}, {"a", "A"}, {"c", "C"}}));
+  EXPECT_EQ(input_devices_from({"c", abc}), (std::vector<InputDevice>{{"c", "C"}, {"a", "A"}, {"b", "B"}}));
+  EXPECT_EQ(input_devices_from({"a", abc}), a_b_c);
+  EXPECT_EQ(input_devices_from({std::nullopt, abc}), a_b_c);
+  EXPECT_EQ(input_devices_from({"elsewhere", abc}), a_b_c);
+  EXPECT_EQ(input_devices_from({"B", abc}), a_b_c);  // ids compare exactly
+
+  // Two devices with the default's id both move, in their order.
+  const std::vector<CaptureEndpoint> twice = {endpoint("a", "1"), endpoint("d", "2"), endpoint("b", "3"),
+                                              endpoint("d", "4")};
+  EXPECT_EQ(input_devices_from({"d", twice}),
+            (std::vector<InputDevice>{{"d", "2"}, {"d", "4"}, {"a", "1"}, {"b", "3"}}));
+}
+
+TEST(InputDevices, WhatCannotBeReadIsLeftOutOrEmpty) {
+  EXPECT_TRUE(input_devices_from({}).empty());
+  EXPECT_TRUE(input_devices_from({"a", std::nullopt}).empty());
+  EXPECT_TRUE(input_devices_from({"a", std::vector<CaptureEndpoint>{}}).empty());
+  EXPECT_EQ(input_devices_from({"x", std::vector<CaptureEndpoint>{endpoint("a", "A")}}),
+            (std::vector<InputDevice>{{"a", "A"}}));
+
+  const std::vector<CaptureEndpoint> endpoints = {{std::nullopt, "no id"},
+                                                  {"a", std::nullopt},
+                                                  {"b\xff", "bad id"},
+                                                  {"c", "bad\xed\xa0\x80 name"},
+                                                  {"d", "D"}};
+  EXPECT_EQ(input_devices_from({"d", endpoints}),
+            (std::vector<InputDevice>{{"d", "D"}, {"a", ""}, {"", "bad id"}, {"c", ""}}));
+}
+
+class InputDevicesWithPulseAudio : public ::testing::Test {
+ protected:
+  void TearDown() override { unsetenv("PULSE_SERVER"); }
+  testing::TempFolder folder;
+};
+
+TEST_F(InputDevicesWithPulseAudio, ListsMicrophonesDefaultFirstWithoutMonitors) {
+  testing::PulseServer server(folder.path(),
+                              {{"mic_a", "Mic A"}, {"mic_b", "Mic B"}, {"mic_c", "Caf\xc3\xa9 Mic"}}, "mic_b",
+                              {"speakers"});
+  ASSERT_TRUE(server.running());
+  setenv("PULSE_SERVER", server.address().c_str(), 1);
+  EXPECT_EQ(list_input_devices(),
+            (std::vector<InputDevice>{{"mic_b", "Mic B"}, {"mic_a", "Mic A"}, {"mic_c", "Caf\xc3\xa9 Mic"}}));
+  // Read fresh every time.
+  EXPECT_EQ(list_input_devices().size(), 3u);
+}
+
+TEST_F(InputDevicesWithPulseAudio, OnlyAMonitorMeansNoMicrophones) {
+  testing::PulseServer server(folder.path(), {}, "", {"speakers"});
+  ASSERT_TRUE(server.running());
+  setenv("PULSE_SERVER", server.address().c_str(), 1);
+  EXPECT_TRUE(list_input_devices().empty());
+}
+
+TEST_F(InputDevicesWithPulseAudio, NoServerIsAnEmptyListQuickly) {
+  setenv("PULSE_SERVER", ("unix:" + (folder.path() / "nobody").native()).c_str(), 1);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(list_input_devices().empty());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+}  // namespace
+}  // namespace services
