@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
     options.width = 400;
     options.height = 300;
     options.maximizable = false;
+    options.visible = mode != "hidden";
     auto window = app.create_window(options);
     if (!window) return std::unexpected(window.error());
     return {};
