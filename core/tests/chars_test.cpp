@@ -111,6 +111,14 @@ TEST(DecodeUtf8Lossy, OneReplacementPerMaximalSubpart) {
        fffd + fffd + fffd + "A"},  // the standard's example
   };
   for (const auto& c : cases) EXPECT_EQ(chars::decode_utf8_lossy(c.bytes), c.text);
+
+  using namespace std::string_literals;
+  EXPECT_EQ(chars::decode_utf8_lossy("a\0b"s), "a\0b"s);
+  EXPECT_EQ(chars::decode_utf8_lossy_before_nul("a\0b"s), "a");
+  EXPECT_EQ(chars::decode_utf8_lossy_before_nul("0123456789\0abcdef"s), "0123456789");
+  EXPECT_EQ(chars::decode_utf8_lossy_before_nul("a\xFF\0b"s), "a" + fffd);
+  EXPECT_EQ(chars::decode_utf8_lossy_before_nul("\xE6\x97\0\xE6"s), fffd);
+  EXPECT_EQ(chars::decode_utf8_lossy_before_nul("\xE6\x97\xA5\0x"s), "\u65E5");
 }
 
 }  // namespace

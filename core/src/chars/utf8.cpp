@@ -1,5 +1,6 @@
 #include "core/src/chars/utf8.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -11,16 +12,92 @@ bool is_continuation(unsigned char byte, unsigned char low = 0x80, unsigned char
   return byte >= low && byte <= high;
 }
 
-// Length of the run of ASCII bytes at the start of `text`, eight at a time.
-std::size_t ascii_prefix(std::string_view text) {
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
-    if (word & 0x8080808080808080ULL) break;
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Nonzero when the word holds a byte that ends an ASCII run.
+inline std::uint64_t stop_bits(std::uint64_t word, bool stop_at_nul) {
+  std::uint64_t stop = word & kHighBits;
+  if (stop_at_nul) stop |= (word - kOnes) & ~word & kHighBits;  // a zero byte
+  return stop;
+}
+
+inline std::uint64_t load_word(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  return word;
+}
+
+// The offset of the first byte flagged in `stop`. The zero-byte test can flag
+// bytes after a real zero too, but never before one, so the lowest flag is exact.
+inline std::size_t first_flagged_byte(std::uint64_t stop, const char* bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<std::size_t>(std::countr_zero(stop)) / 8;
+  } else {
+    std::size_t i = 0;
+    while (static_cast<unsigned char>(bytes[i]) < 0x80 && bytes[i] != 0) ++i;
+    return i;
   }
-  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
-  return i;
+}
+
+// Length of the run of ASCII bytes at the start of `text`, a word at a time
+// (this runs over every text read from the database); with `stop_at_nul` the
+// run also ends before a zero byte.
+std::size_t ascii_prefix(std::string_view text, bool stop_at_nul) {
+  const char* bytes = text.data();
+  const std::size_t size = text.size();
+  std::size_t i = 0;
+  for (; i + 32 <= size; i += 32) {
+    const std::uint64_t stop =
+        stop_bits(load_word(bytes + i), stop_at_nul) | stop_bits(load_word(bytes + i + 8), stop_at_nul) |
+        stop_bits(load_word(bytes + i + 16), stop_at_nul) | stop_bits(load_word(bytes + i + 24), stop_at_nul);
+    if (stop) break;
+  }
+  for (; i + 8 <= size; i += 8) {
+    if (const std::uint64_t stop = stop_bits(load_word(bytes + i), stop_at_nul)) {
+      return i + first_flagged_byte(stop, bytes + i);
+    }
+  }
+  if (i == size) return size;
+  // The last few bytes, padded with spaces to a whole word.
+  char tail[8];
+  std::memset(tail, ' ', sizeof tail);
+  std::memcpy(tail, bytes + i, size - i);
+  if (const std::uint64_t stop = stop_bits(load_word(tail), stop_at_nul))
+    return i + first_flagged_byte(stop, tail);
+  return size;
+}
+
+std::string decode_lossy(std::string_view bytes, bool stop_at_nul) {
+  // Most texts are well-formed: find the well-formed start first and copy it once.
+  std::size_t valid = 0;
+  while (valid < bytes.size()) {
+    valid += ascii_prefix(bytes.substr(valid), stop_at_nul);
+    if (valid == bytes.size() || bytes[valid] == '\0') break;
+    const DecodedCodePoint decoded = decode_code_point(bytes, valid);
+    if (decoded.code_point == kInvalidCodePoint) break;
+    valid += decoded.length;
+  }
+  if (valid == bytes.size() || bytes[valid] == '\0') return std::string(bytes.substr(0, valid));
+
+  std::string out;
+  out.reserve(bytes.size() + 2);
+  out.append(bytes.data(), valid);
+  std::size_t position = valid;
+  while (position < bytes.size()) {
+    const std::size_t ascii = ascii_prefix(bytes.substr(position), stop_at_nul);
+    out.append(bytes.data() + position, ascii);
+    position += ascii;
+    if (position == bytes.size() || bytes[position] == '\0') break;
+    const DecodedCodePoint decoded = decode_code_point(bytes, position);
+    if (decoded.code_point == kInvalidCodePoint) {
+      append_utf8(out, kReplacementCharacter);
+    } else {
+      out.append(bytes.data() + position, decoded.length);
+    }
+    position += decoded.length;
+  }
+  return out;
 }
 
 }  // namespace
@@ -82,23 +159,11 @@ void append_utf8(std::string& out, char32_t code_point) {
 }
 
 std::string decode_utf8_lossy(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t position = 0;
-  while (position < bytes.size()) {
-    const std::size_t ascii = ascii_prefix(bytes.substr(position));
-    out.append(bytes.data() + position, ascii);
-    position += ascii;
-    if (position == bytes.size()) break;
-    const DecodedCodePoint decoded = decode_code_point(bytes, position);
-    if (decoded.code_point == kInvalidCodePoint) {
-      append_utf8(out, kReplacementCharacter);
-    } else {
-      out.append(bytes.data() + position, decoded.length);
-    }
-    position += decoded.length;
-  }
-  return out;
+  return decode_lossy(bytes, false);
+}
+
+std::string decode_utf8_lossy_before_nul(std::string_view bytes) {
+  return decode_lossy(bytes, true);
 }
 
 }  // namespace chars

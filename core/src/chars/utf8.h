@@ -26,6 +26,10 @@ DecodedCodePoint decode_code_point(std::string_view text, std::size_t position);
 // sequence becomes one U+FFFD (the Unicode Standard's recommended practice).
 std::string decode_utf8_lossy(std::string_view bytes);
 
+// decode_utf8_lossy of the bytes before the first zero byte (all of them when
+// there is none), as C text is read.
+std::string decode_utf8_lossy_before_nul(std::string_view bytes);
+
 // Appends the UTF-8 form of a code point (which must be a Unicode scalar value).
 void append_utf8(std::string& out, char32_t code_point);
 

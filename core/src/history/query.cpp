@@ -2,8 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <cstring>
-
 #include "core/src/chars/utf8.h"
 #include "core/src/history/connection.h"
 
@@ -13,11 +11,8 @@ namespace {
 
 // SQLite's bytes for a text column, up to the first zero byte, as UTF-8.
 std::string column_text(const unsigned char* text, int byte_count) {
-  const auto* chars = reinterpret_cast<const char*>(text);
-  const auto* zero = static_cast<const char*>(std::memchr(chars, 0, static_cast<std::size_t>(byte_count)));
-  const std::size_t length =
-      zero ? static_cast<std::size_t>(zero - chars) : static_cast<std::size_t>(byte_count);
-  return chars::decode_utf8_lossy(std::string_view(chars, length));
+  return chars::decode_utf8_lossy_before_nul(
+      std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(byte_count)));
 }
 
 // Leaves the statement idle (reset, bindings cleared) when it goes.

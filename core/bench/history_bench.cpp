@@ -1,0 +1,368 @@
+// The store against the same SQL driven straight through the sqlite3 C API, on
+// generated databases of 10k, 100k and 1M dictations. Prints store/raw ratios
+// at the end; the goal is at most 1.1 on every case.
+//
+// Generated databases are kept in <temp>/pell-core-bench and reused. Set
+// PELL_BENCH_SIZES (e.g. "10000,100000") to run fewer sizes.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/src/history/fetch.h"
+#include "core/src/history/history.h"
+#include "core/src/history/history_entry.h"
+#include "core/src/history/reader.h"
+#include "core/src/history/recent_entries.h"
+#include "core/src/history/scripts.h"
+#include "core/src/history/search.h"
+
+namespace {
+
+using history::HistoryEntry;
+
+constexpr int kGeneratorVersion = 1;
+constexpr std::size_t kKept = 100;  // what the history command keeps and fetches
+constexpr const char* kPrefixQuery = "meet tomo";
+constexpr const char* kPrefixMatch = "\"meet\"* \"tomo\"*";
+constexpr const char* kCjkQuery = "\u4F1A\u8B70";  // "meeting"
+constexpr const char* kCjkPattern = "%\u4F1A\u8B70%";
+
+void check(int result, sqlite3* db, const char* what) {
+  if (result != SQLITE_OK && result != SQLITE_DONE && result != SQLITE_ROW) {
+    std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
+    std::exit(1);
+  }
+}
+
+void exec(sqlite3* db, const std::string& sql) {
+  check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, sql.c_str());
+}
+
+std::int64_t single_int(sqlite3* db, const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) return -1;
+  const std::int64_t value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+  sqlite3_finalize(statement);
+  return value;
+}
+
+// Deterministic text: English-like dictations, some with a Japanese phrase.
+class Generator {
+ public:
+  std::uint64_t next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 7;
+    state_ ^= state_ << 17;
+    return state_;
+  }
+  std::string text() {
+    static const char* words[] = {
+        "the",     "a",        "meeting", "tomorrow", "please",  "send",    "report",  "about",  "project",
+        "budget",  "review",   "call",    "me",       "when",    "you",     "are",     "free",   "thanks",
+        "for",     "help",     "with",    "design",   "draft",   "email",   "client",  "update", "status",
+        "next",    "week",     "friday",  "monday",   "lunch",   "coffee",  "notes",   "list",   "buy",
+        "milk",    "bread",    "remind",  "check",    "server",  "deploy",  "fix",     "bug",    "issue",
+        "ticket",  "schedule", "team",    "plan",     "goals",   "quarter", "numbers", "slides", "present",
+        "idea",    "write",    "story",   "chapter",  "edit",    "publish", "invoice", "pay",    "rent",
+        "travel",  "flight",   "hotel",   "booking",  "dinner",  "family",  "weekend", "garden", "water",
+        "plants",  "gym",      "run",     "morning",  "evening", "late",    "early",   "quick",  "question",
+        "answer",  "agree",    "decline", "accept",   "offer",   "price",   "order",   "ship",   "deliver",
+        "package", "address",  "phone",   "number",   "share",   "file",    "folder",  "backup", "restore",
+    };
+    static const char* phrases[] = {
+        "\u660E\u65E5\u306E\u4F1A\u8B70",
+        "\u3042\u308A\u304C\u3068\u3046",
+        "\u5831\u544A\u66F8\u3092\u9001\u3063\u3066",
+        "\u30B3\u30FC\u30D2\u30FC",
+        "\u4ECA\u65E5\u306F\u6674\u308C",
+        "\u8CB7\u3044\u7269\u30EA\u30B9\u30C8",
+        "\u96FB\u8A71\u3057\u3066",
+        "\u4E88\u5B9A\u3092\u78BA\u8A8D",
+        "\u30C1\u30B1\u30C3\u30C8",
+        "\u5BB6\u65CF\u3068\u5915\u98DF",
+    };
+    std::string text;
+    const std::size_t count = 6 + next() % 15;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i) text += ' ';
+      text += words[next() % std::size(words)];
+    }
+    if (next() % 10 == 0) {
+      text += ' ';
+      text += phrases[next() % std::size(phrases)];
+    }
+    return text;
+  }
+  const char* app() {
+    static const char* apps[] = {"Notes", "Mail", "Slack", "Browser", "Editor", nullptr};
+    return apps[next() % std::size(apps)];
+  }
+
+ private:
+  std::uint64_t state_ = 0x9E3779B97F4A7C15ULL;
+};
+
+// Filled through a staging table and one INSERT ... SELECT per batch: the
+// index trigger then runs inside one statement, several times faster than
+// row-by-row inserts.
+void generate(const std::filesystem::path& path, std::int64_t rows) {
+  std::filesystem::remove(path);
+  std::filesystem::remove(path.string() + "-wal");
+  std::filesystem::remove(path.string() + "-shm");
+  sqlite3* db = nullptr;
+  check(sqlite3_open(path.c_str(), &db), db, "open");
+  exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF");
+  exec(db, std::string(history::kSchemaScript));
+  exec(db, "CREATE TEMP TABLE staging(at REAL NOT NULL, text TEXT NOT NULL, app TEXT)");
+  sqlite3_stmt* insert = nullptr;
+  check(sqlite3_prepare_v2(db, "INSERT INTO staging VALUES (?, ?, ?)", -1, &insert, nullptr), db, "prepare");
+  Generator generator;
+  constexpr std::int64_t kBatch = 100000;
+  for (std::int64_t done = 0; done < rows; done += kBatch) {
+    exec(db, "BEGIN");
+    for (std::int64_t i = done; i < std::min(rows, done + kBatch); ++i) {
+      const std::string text = generator.text();
+      sqlite3_bind_double(insert, 1, 1.6e9 + static_cast<double>(i) * 30.0);
+      sqlite3_bind_text(insert, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+      if (const char* app = generator.app()) {
+        sqlite3_bind_text(insert, 3, app, -1, SQLITE_STATIC);
+      } else {
+        sqlite3_bind_null(insert, 3);
+      }
+      check(sqlite3_step(insert), db, "stage");
+      sqlite3_reset(insert);
+    }
+    exec(db, "INSERT INTO dictations(at, text, app) SELECT at, text, app FROM staging ORDER BY rowid");
+    exec(db, "DELETE FROM staging; COMMIT");
+  }
+  sqlite3_finalize(insert);
+  exec(db, "PRAGMA user_version=" + std::to_string(kGeneratorVersion) + "; PRAGMA wal_checkpoint(TRUNCATE)");
+  sqlite3_close(db);
+}
+
+std::filesystem::path database_for(std::int64_t rows) {
+  const auto folder = std::filesystem::temp_directory_path() / "pell-core-bench";
+  std::filesystem::create_directories(folder);
+  const auto path = folder / ("history-" + std::to_string(rows) + ".sqlite");
+  bool usable = false;
+  if (std::filesystem::exists(path)) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      usable = single_int(db, "PRAGMA user_version") == kGeneratorVersion &&
+               single_int(db, "SELECT count(*) FROM dictations") == rows;
+    }
+    sqlite3_close(db);
+  }
+  if (!usable) {
+    std::fprintf(stderr, "generating %lld dictations in %s\n", static_cast<long long>(rows), path.c_str());
+    generate(path, rows);
+  }
+  return path;
+}
+
+// The raw side: the same statements, prepared once, rows copied into the same
+// records.
+struct RawConnection {
+  explicit RawConnection(const std::filesystem::path& path, bool read_only) {
+    const int flags =
+        read_only ? SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX : SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    check(sqlite3_open_v2(path.c_str(), &db, flags, nullptr), db, "open");
+    sqlite3_busy_timeout(db, 2000);
+  }
+  ~RawConnection() {
+    for (auto& [sql, statement] : statements) sqlite3_finalize(statement);
+    sqlite3_close(db);
+  }
+  sqlite3_stmt* prepare(const std::string& sql) {
+    auto& statement = statements[sql];
+    if (!statement) {
+      check(sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                               &statement, nullptr),
+            db, "prepare");
+    }
+    return statement;
+  }
+  sqlite3* db = nullptr;
+  std::map<std::string, sqlite3_stmt*> statements;
+};
+
+std::string column_string(sqlite3_stmt* statement, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
+              : std::string();
+}
+
+std::vector<HistoryEntry> raw_entries(sqlite3_stmt* statement) {
+  std::vector<HistoryEntry> entries;
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    HistoryEntry entry{sqlite3_column_int64(statement, 0), column_string(statement, 1),
+                       sqlite3_column_double(statement, 2), std::nullopt};
+    if (sqlite3_column_type(statement, 3) != SQLITE_NULL) entry.app = column_string(statement, 3);
+    entries.push_back(std::move(entry));
+  }
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  return entries;
+}
+
+std::vector<std::int64_t> raw_ids(sqlite3_stmt* statement) {
+  std::vector<std::int64_t> ids;
+  while (sqlite3_step(statement) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(statement, 0));
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  return ids;
+}
+
+std::vector<HistoryEntry> raw_fetch(RawConnection& raw, std::vector<std::int64_t> ids) {
+  if (ids.size() > kKept) ids.resize(kKept);
+  if (ids.empty()) return {};
+  sqlite3_stmt* fetch = raw.prepare(history::fetch_sql(ids.size(), history::kFallingOrder));
+  for (std::size_t i = 0; i < ids.size(); ++i) sqlite3_bind_int64(fetch, static_cast<int>(i + 1), ids[i]);
+  return raw_entries(fetch);
+}
+
+void store_recent(benchmark::State& state, std::filesystem::path path) {
+  history::History store(path);
+  for (auto _ : state) {
+    auto entries = history::recent_entries(store, kKept);
+    if (!entries || entries->size() != kKept) state.SkipWithError("recent_entries failed");
+    benchmark::DoNotOptimize(entries);
+  }
+}
+
+void raw_recent(benchmark::State& state, std::filesystem::path path) {
+  RawConnection raw(path, false);
+  sqlite3_stmt* statement = raw.prepare("SELECT id, text, at, app FROM dictations ORDER BY id DESC LIMIT ?");
+  for (auto _ : state) {
+    sqlite3_bind_int64(statement, 1, kKept);
+    auto entries = raw_entries(statement);
+    benchmark::DoNotOptimize(entries);
+  }
+}
+
+void store_search(benchmark::State& state, std::filesystem::path path, const char* query) {
+  history::History store(path);
+  auto reader = std::move(*history::open_reader(store));
+  std::size_t matches = 0;
+  for (auto _ : state) {
+    std::vector<std::int64_t> ids = history::search_ids(*reader, query);
+    matches = ids.size();
+    if (ids.size() > kKept) ids.resize(kKept);
+    auto entries = history::fetch_entries(*reader, ids);
+    benchmark::DoNotOptimize(entries);
+  }
+  state.counters["matches"] = static_cast<double>(matches);
+}
+
+void raw_search_prefix(benchmark::State& state, std::filesystem::path path) {
+  history::History store(path);  // keeps the read-write side open, as in the store's case
+  (void)history::recent_entries(store, 0);
+  RawConnection raw(path, true);
+  sqlite3_stmt* search =
+      raw.prepare("SELECT rowid FROM dictations_fts WHERE dictations_fts MATCH ? ORDER BY rowid DESC");
+  for (auto _ : state) {
+    sqlite3_bind_text(search, 1, kPrefixMatch, -1, SQLITE_TRANSIENT);
+    auto entries = raw_fetch(raw, raw_ids(search));
+    benchmark::DoNotOptimize(entries);
+  }
+}
+
+void raw_search_cjk(benchmark::State& state, std::filesystem::path path) {
+  history::History store(path);
+  (void)history::recent_entries(store, 0);
+  RawConnection raw(path, true);
+  sqlite3_stmt* search = raw.prepare(history::substring_sql(1));
+  for (auto _ : state) {
+    sqlite3_bind_text(search, 1, kCjkPattern, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(search, 2, kCjkPattern, -1, SQLITE_TRANSIENT);
+    auto entries = raw_fetch(raw, raw_ids(search));
+    benchmark::DoNotOptimize(entries);
+  }
+}
+
+// Prints as usual and keeps each case's time per iteration (the median when
+// there are repetitions) for the ratio table.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Iteration && !medians.contains(run.run_name.str())) {
+        times[run.run_name.str()] = run.GetAdjustedRealTime();
+      } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        medians.insert(run.run_name.str());
+        times[run.run_name.str()] = run.GetAdjustedRealTime();
+      }
+    }
+  }
+  std::map<std::string, double> times;
+  std::set<std::string> medians;
+};
+
+std::vector<std::int64_t> sizes() {
+  std::vector<std::int64_t> result;
+  if (const char* text = std::getenv("PELL_BENCH_SIZES")) {
+    std::stringstream list(text);
+    for (std::string item; std::getline(list, item, ',');) result.push_back(std::stoll(item));
+  }
+  if (result.empty()) result = {10000, 100000, 1000000};
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The machine is shared with builds as a rule: repeat each case and compare
+  // medians, unless told otherwise.
+  std::vector<char*> args(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=5",
+              aggregates = "--benchmark_report_aggregates_only=true";
+  const bool told = std::any_of(args.begin(), args.end(), [](const char* arg) {
+    return std::string_view(arg).starts_with("--benchmark_repetitions");
+  });
+  if (!told) {
+    args.push_back(repetitions.data());
+    args.push_back(aggregates.data());
+  }
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&count, args.data());
+  const std::vector<std::string> cases = {"recent_entries", "search_fetch_prefix", "search_fetch_cjk"};
+  for (std::int64_t rows : sizes()) {
+    const auto path = database_for(rows);
+    const std::string n = "/" + std::to_string(rows);
+    benchmark::RegisterBenchmark(("recent_entries/store" + n).c_str(), store_recent, path);
+    benchmark::RegisterBenchmark(("recent_entries/raw" + n).c_str(), raw_recent, path);
+    benchmark::RegisterBenchmark(("search_fetch_prefix/store" + n).c_str(), store_search, path, kPrefixQuery);
+    benchmark::RegisterBenchmark(("search_fetch_prefix/raw" + n).c_str(), raw_search_prefix, path);
+    benchmark::RegisterBenchmark(("search_fetch_cjk/store" + n).c_str(), store_search, path, kCjkQuery);
+    benchmark::RegisterBenchmark(("search_fetch_cjk/raw" + n).c_str(), raw_search_cjk, path);
+  }
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  std::printf("\n%-22s %10s %14s %14s %12s\n", "case", "dictations", "store", "raw", "store/raw");
+  for (const std::string& name : cases) {
+    for (std::int64_t rows : sizes()) {
+      const std::string n = "/" + std::to_string(rows);
+      const auto store = reporter.times.find(name + "/store" + n);
+      const auto raw = reporter.times.find(name + "/raw" + n);
+      if (store == reporter.times.end() || raw == reporter.times.end()) continue;
+      std::printf("%-22s %10lld %12.1fus %12.1fus %12.3f\n", name.c_str(), static_cast<long long>(rows),
+                  store->second / 1e3, raw->second / 1e3, store->second / raw->second);
+    }
+  }
+  benchmark::Shutdown();
+  return 0;
+}
