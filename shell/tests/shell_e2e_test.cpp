@@ -87,6 +87,12 @@ TEST_F(ShellE2E, TheBridgeServesAndAnswersAsThePageRelies) {
   EXPECT_THAT(r, HasSubstr(R"("stayed":"pell://localhost")"));
 }
 
+TEST_F(ShellE2E, AHiddenWindowRunsItsPage) {
+  const ProbeRun run = probe("hidden");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr(R"("appName":{"ok":"Pell Settings"})"));
+}
+
 TEST_F(ShellE2E, BuiltinsAreGrantedToTheWindowMainOnly) {
   const ProbeRun run = probe("other-label");
   ASSERT_EQ(run.status, 0) << run.err;

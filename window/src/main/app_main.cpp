@@ -23,7 +23,7 @@ constexpr std::size_t kContextStack = 8 * 1024 * 1024;
 
 }  // namespace
 
-int app_main(int argc, char** argv) {
+int app_main(int argc, char** argv, config::AssetTable (*page_assets)()) {
   const std::vector<std::string> args(argv, argv + argc);
   const StartView view = choose_start_view(args);
   services::AppDirs dirs = services::app_dirs("Pell");
@@ -36,9 +36,9 @@ int app_main(int argc, char** argv) {
   builder.setup([view](shell::App& app) { return setup_window(app, view); });
 
   std::optional<config::AppContext> context;
-  auto joined = run_on_joined_thread("app-context", kContextStack, [&context] {
+  auto joined = run_on_joined_thread("app-context", kContextStack, [&context, page_assets] {
     try {
-      context = config::generated_context(config::embedded_assets());
+      context = config::generated_context(page_assets());
     } catch (...) {
       std::fputs("creating the generated application context failed\n", stderr);
       std::fflush(stderr);

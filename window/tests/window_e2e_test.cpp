@@ -1,0 +1,153 @@
+// The real program on a private X server with metacity: which view opens at
+// which size, the first showing through `ready` or the fallback, the window's
+// limits, and how the process ends.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+#include "shell/tests/x_session.h"
+
+namespace window {
+namespace {
+
+using namespace std::chrono_literals;
+using shell::testing::Child;
+using shell::testing::read_text;
+using shell::testing::TempDir;
+using shell::testing::XSession;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// A number after `label` in a tool's output, or -1.
+int number_after(const std::string& text, const std::string& label) {
+  const auto at = text.find(label);
+  if (at == std::string::npos) return -1;
+  return std::atoi(text.c_str() + at + label.size());
+}
+
+struct Geometry {
+  int x = -1;
+  int y = -1;
+  int width = -1;
+  int height = -1;
+};
+
+class WindowE2E : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(x.ok()) << x.error(); }
+
+  Child start(const char* program, std::vector<std::string> args = {}, bool with_display = true) {
+    args.insert(args.begin(), program);
+    std::vector<std::string> environment = {"HOME=" + home.path().string(),
+                                            "LOCALAPPDATA=" + (home.path() / "local").string(),
+                                            "DBUS_SESSION_BUS_ADDRESS=disabled:",
+                                            "XDG_CACHE_HOME",
+                                            "XDG_DATA_HOME",
+                                            "WAYLAND_DISPLAY"};
+    environment.push_back(with_display ? "DISPLAY=" + x.display() : "DISPLAY");
+    return Child::start(args, environment, logs.path() / "out", logs.path() / "err");
+  }
+
+  Geometry geometry(const std::string& id) const {
+    const std::string info = x.run("xwininfo -id " + id);
+    return {number_after(info, "Absolute upper-left X:"), number_after(info, "Absolute upper-left Y:"),
+            number_after(info, "Width:"), number_after(info, "Height:")};
+  }
+
+  // Closes the window as its close button does, and expects a clean end.
+  void close_and_expect_exit_0(Child& child) {
+    x.run("wmctrl -c Pell");
+    const auto status = child.wait(10s);
+    EXPECT_EQ(status, 0) << read_text(logs.path() / "err");
+  }
+
+  XSession x{true};
+  TempDir home;
+  TempDir logs;
+};
+
+TEST_F(WindowE2E, EachViewShowsThroughReadyAtItsSizeWithinItsLimits) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* shot;
+    int width;
+    int height;
+  };
+  const Case cases[] = {
+      {{}, "settings", 380, 560},
+      {{"--history"}, "history", 380, 560},
+      {{"--welcome"}, "welcome", 460, 590},
+      {{"--history", "--welcome"}, "welcome-over-history", 460, 590},
+  };
+  std::filesystem::create_directories(SCREENSHOT_DIR);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shot);
+    Child child = start(PELL_WINDOW, c.args);
+    const auto shown_after = x.wait_viewable("Pell", 10s);
+    ASSERT_TRUE(shown_after) << read_text(logs.path() / "err");
+    EXPECT_LT(*shown_after, 4s) << "shown through ready, well before the 6 s fallback";
+    const std::string id = *x.viewable_window("Pell");
+
+    const Geometry shown = geometry(id);
+    EXPECT_EQ(shown.width, c.width);
+    EXPECT_EQ(shown.height, c.height);
+    // Centred on the 1280 x 800 screen (the title bar pushes the inner area down).
+    EXPECT_NEAR(shown.x, (1280 - c.width) / 2, 1);
+    EXPECT_NEAR(shown.y, (800 - c.height) / 2, 60);
+    EXPECT_THAT(x.run("xprop -id " + id + " WM_NAME"), HasSubstr("= \"Pell\""));
+    char hex_id[32];
+    std::snprintf(hex_id, sizeof hex_id, "0x%lx", std::stoul(id));
+    EXPECT_THAT(x.run("xprop -root _NET_ACTIVE_WINDOW"), HasSubstr(hex_id)) << "focused";
+    EXPECT_THAT(x.run("xprop -id " + id + " WM_NORMAL_HINTS"), HasSubstr("minimum size: 320 by 420"));
+    const std::string actions = x.run("xprop -id " + id + " _NET_WM_ALLOWED_ACTIONS");
+    EXPECT_THAT(actions, HasSubstr("_NET_WM_ACTION_RESIZE"));
+    EXPECT_THAT(actions, HasSubstr("_NET_WM_ACTION_CLOSE"));
+    EXPECT_THAT(actions, Not(HasSubstr("MAXIMIZE")));
+    std::this_thread::sleep_for(500ms);  // the webview paints after the window is mapped
+    x.run("import -window root " + std::string(SCREENSHOT_DIR) + "/" + c.shot + ".png");
+
+    // A maximize request is refused; the window shrinks to its minimum and no further.
+    x.run("wmctrl -r Pell -b add,maximized_vert,maximized_horz");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(geometry(id).width, c.width) << "not maximized";
+    x.run("xdotool windowsize " + id + " 100 100");
+    std::this_thread::sleep_for(300ms);
+    const Geometry shrunk = geometry(id);
+    EXPECT_EQ(shrunk.width, 320);
+    EXPECT_EQ(shrunk.height, 420);
+    x.run("xdotool windowsize " + id + " 900 700");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(geometry(id).width, 900) << "no maximum size";
+
+    close_and_expect_exit_0(child);
+    EXPECT_FALSE(std::filesystem::exists(home.path() / "local")) << "nothing is created on disk";
+  }
+}
+
+TEST_F(WindowE2E, WithoutReadyTheWindowShowsAfterSixSeconds) {
+  const auto started = std::chrono::steady_clock::now();
+  Child child = start(PELL_WINDOW_SILENT_PAGE);
+  const auto shown_after = x.wait_viewable("Pell", 12s);
+  ASSERT_TRUE(shown_after) << read_text(logs.path() / "err");
+  const auto since_start = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(since_start, 6s);
+  EXPECT_LT(since_start, 9s);
+  const Geometry shown = geometry(*x.viewable_window("Pell"));
+  EXPECT_EQ(shown.width, 380);
+  EXPECT_EQ(shown.height, 560);
+  std::this_thread::sleep_for(500ms);
+  x.run("import -window root " + std::string(SCREENSHOT_DIR) + "/fallback.png");
+  close_and_expect_exit_0(child);
+}
+
+TEST_F(WindowE2E, WithoutADisplayStartUpFailsWith101) {
+  Child child = start(PELL_WINDOW, {}, /*with_display=*/false);
+  EXPECT_EQ(child.wait(10s), 101);
+  EXPECT_THAT(read_text(logs.path() / "err"), HasSubstr("pell-window runs: cannot open display"));
+}
+
+}  // namespace
+}  // namespace window
