@@ -1,0 +1,35 @@
+// The history view's commands: the newest entries or the matches of a search,
+// and copying one entry to the clipboard.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/src/history/history_entry.h"
+#include "window/src/main/app_state.h"
+#include "window/src/page/dispatch.h"
+#include "window/src/page/page_services.h"
+
+namespace window {
+
+// At most this many entries are answered: the newest ones, or the newest
+// matches.
+inline constexpr std::size_t kHistoryLimit = 100;
+
+// The text without Unicode White_Space at either end.
+std::string trim_white_space(const std::string& text);
+
+// The entries as the JSON array of the history view: id, text, app (null when
+// none) and when (the age at `now`), in the given order.
+std::string history_items_json(const std::vector<history::HistoryEntry>& entries, double now);
+
+// The entries for `query`; every failure of the store gives the empty array.
+// A database that does not exist is not created.
+Answer history(const AppState& state, const std::string& query, const PageServices& services);
+
+// Puts the text of entry `id` on the clipboard: null, or "no history" (no
+// database), "entry not found", the store's or the clipboard's error text.
+Answer copy_history(const AppState& state, std::int64_t id, const PageServices& services);
+
+}  // namespace window

@@ -1,0 +1,137 @@
+// A data folder of its own and scripted services for the page commands, so
+// that one test decides what the core answers, which microphones are plugged
+// in, what the clock reads and whether the clipboard works.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <any>
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/shell.h"
+#include "window/services/core_link.h"
+#include "window/services/settings_file.h"
+#include "window/services/tests/temp_folder.h"
+#include "window/src/main/app_state.h"
+#include "window/src/page/dispatch.h"
+#include "window/src/page/page_services.h"
+#include "words/src/lib/words.h"
+
+namespace window::testing {
+
+inline std::string core_command_name(services::CoreCommand command) {
+  switch (command) {
+    case services::CoreCommand::Status:
+      return "status";
+    case services::CoreCommand::Reload:
+      return "reload";
+    case services::CoreCommand::CheckUpdate:
+      return "check-update";
+  }
+  return "?";
+}
+
+inline std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline void write_text(const std::filesystem::path& path, std::string_view text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+class PageFixture : public ::testing::Test {
+ protected:
+  PageFixture() { use_language("en"); }
+
+  void use_language(std::string_view lang) {
+    AppState state;
+    state.dirs.history_dir = data_.path();
+    state.dirs.settings_dir = data_.path();
+    state.dirs.log_dir = data_.path() / "Logs";
+    state.dirs.port_dir = data_.path();
+    state.ui_words = words::load_words("pell", lang);
+    managed_ = std::move(state);
+  }
+
+  const AppState& state() const { return *std::any_cast<AppState>(&managed_); }
+  AppState& mutable_state() { return *std::any_cast<AppState>(&managed_); }
+  const std::filesystem::path& data() const { return data_.path(); }
+  std::filesystem::path settings_file() const { return data_.path() / "settings.json"; }
+
+  // The services as scripted by the members below; every use is logged in `calls`.
+  PageServices scripted() {
+    PageServices services;
+    services.core_request = [this](const std::filesystem::path& folder, services::CoreCommand command) {
+      EXPECT_EQ(folder, data_.path());
+      calls.push_back(core_command_name(command));
+      return core_reply;
+    };
+    services.list_input_devices = [this] {
+      calls.push_back("devices");
+      return devices;
+    };
+    services.copy_to_clipboard = [this](std::string_view text) -> std::expected<void, std::string> {
+      calls.push_back("clipboard");
+      if (!clipboard_error.empty()) return std::unexpected(clipboard_error);
+      clipboard = std::string(text);
+      return {};
+    };
+    services.open_web_page = [this](std::string_view address) {
+      calls.push_back("open " + std::string(address));
+    };
+    services.clock = [this] { return now; };
+    return services;
+  }
+
+  // The scripted services with the real core link, for a fake core in the data folder.
+  PageServices with_core_link() {
+    PageServices services = scripted();
+    services.core_request = services::core_request;
+    return services;
+  }
+
+  services::Settings saved_settings() const { return services::load_settings(data_.path()); }
+  void save(const services::Settings& settings) {
+    ASSERT_TRUE(services::save_settings(data_.path(), settings));
+  }
+
+  // Runs one page call through the dispatcher; the answer, or the error text.
+  Answer invoke(const PageCommands& commands, std::string command, std::string args = "{}",
+                shell::Window window = {}) {
+    Answer result = std::unexpected(std::string("not answered"));
+    shell::Invoke call;
+    call.command = std::move(command);
+    call.args_json = std::move(args);
+    call.window = std::move(window);
+    call.managed = &managed_;
+    call.responder = shell::Responder([&result](bool ok, std::string text) {
+      result = ok ? Answer(std::move(text)) : Answer(std::unexpected(std::move(text)));
+    });
+    EXPECT_TRUE(dispatch_invoke(call, commands));
+    return result;
+  }
+
+  std::optional<services::Response> core_reply;
+  std::vector<services::InputDevice> devices;
+  std::chrono::system_clock::time_point now = std::chrono::system_clock::from_time_t(1'800'000'000);
+  std::string clipboard_error;
+  std::optional<std::string> clipboard;
+  std::vector<std::string> calls;
+
+ private:
+  services::testing::TempFolder data_;
+  std::any managed_;
+};
+
+}  // namespace window::testing
