@@ -86,6 +86,22 @@ TEST(ReplaceGraphemes, ReplacesWholeClustersOnly) {
   EXPECT_EQ(history::replace_graphemes("abab", "ab", "xyz"), "xyzxyz");
 }
 
+TEST(DecodeUtf8Lossy, StopsAtEveryPositionAndLength) {
+  // The ASCII scan works a word at a time; check every offset of a stop.
+  for (std::size_t length = 1; length <= 41; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string text(length, 'a');
+      text[at] = '\0';
+      EXPECT_EQ(chars::decode_utf8_lossy_before_nul(text), std::string(at, 'a')) << length << " " << at;
+      EXPECT_EQ(chars::decode_utf8_lossy(text), text);
+      text[at] = '\xFF';
+      const std::string replaced = text.substr(0, at) + "\uFFFD" + text.substr(at + 1);
+      EXPECT_EQ(chars::decode_utf8_lossy_before_nul(text), replaced) << length << " " << at;
+      EXPECT_EQ(chars::decode_utf8_lossy(text), replaced) << length << " " << at;
+    }
+  }
+}
+
 TEST(DecodeUtf8Lossy, OneReplacementPerMaximalSubpart) {
   const std::string fffd = "\uFFFD";
   const struct {

@@ -12,19 +12,21 @@ bool is_continuation(unsigned char byte, unsigned char low = 0x80, unsigned char
   return byte >= low && byte <= high;
 }
 
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-
-// Nonzero when the word holds a byte that ends an ASCII run.
-inline std::uint64_t stop_bits(std::uint64_t word, bool stop_at_nul) {
-  std::uint64_t stop = word & kHighBits;
-  if (stop_at_nul) stop |= (word - kOnes) & ~word & kHighBits;  // a zero byte
+// Nonzero when the word holds a byte that ends an ASCII run: one with the high
+// bit set or, with `stop_at_nul`, a zero byte.
+template <typename Word>
+inline Word stop_bits(Word word, bool stop_at_nul) {
+  constexpr Word kOnes = static_cast<Word>(0x0101010101010101ULL);
+  constexpr Word kHighBits = static_cast<Word>(0x8080808080808080ULL);
+  Word stop = word & kHighBits;
+  if (stop_at_nul) stop |= (word - kOnes) & ~word & kHighBits;
   return stop;
 }
 
-inline std::uint64_t load_word(const char* bytes) {
-  std::uint64_t word;
-  std::memcpy(&word, bytes, 8);
+template <typename Word = std::uint64_t>
+inline Word load_word(const char* bytes) {
+  Word word;
+  std::memcpy(&word, bytes, sizeof word);
   return word;
 }
 
@@ -59,13 +61,23 @@ std::size_t ascii_prefix(std::string_view text, bool stop_at_nul) {
     }
   }
   if (i == size) return size;
-  // The last few bytes, padded with spaces to a whole word.
-  char tail[8];
-  std::memset(tail, ' ', sizeof tail);
-  std::memcpy(tail, bytes + i, size - i);
-  if (const std::uint64_t stop = stop_bits(load_word(tail), stop_at_nul))
-    return i + first_flagged_byte(stop, tail);
-  return size;
+  if (size >= 8) {
+    // The last word, overlapping bytes already known to be ASCII.
+    const std::size_t last = size - 8;
+    const std::uint64_t stop = stop_bits(load_word(bytes + last), stop_at_nul);
+    return stop ? last + first_flagged_byte(stop, bytes + last) : size;
+  }
+  // Short texts (application names, as a rule): two overlapping half words.
+  if (size >= 4 && !(stop_bits(load_word<std::uint32_t>(bytes), stop_at_nul) |
+                     stop_bits(load_word<std::uint32_t>(bytes + size - 4), stop_at_nul))) {
+    return size;
+  }
+  while (i < size) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte >= 0x80 || (stop_at_nul && byte == 0)) break;
+    ++i;
+  }
+  return i;
 }
 
 std::string decode_lossy(std::string_view bytes, bool stop_at_nul) {
