@@ -1,0 +1,89 @@
+// The history view against the real commands over a seeded History.sqlite: newest
+// first, search narrowing with each input, and a click copying the entry's text.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { openPage, screenshot, startBrowser, until } from "../support/browser.js";
+import { dataFolder, seedHistory, servedBy, startHarness } from "./harness.js";
+
+let session;
+before(async () => {
+  session = await startBrowser();
+});
+after(async () => {
+  await session?.close();
+});
+
+const entries = (page) =>
+  page.$$eval(".pell-entry", (nodes) =>
+    nodes.map((n) => [
+      n.querySelector(".pell-entry-text").textContent,
+      ...[...n.querySelectorAll(".pell-entry-meta > span")].map((s) => s.textContent),
+    ]),
+  );
+const texts = async (page) => (await entries(page)).map(([text]) => text);
+
+async function openHistory(t) {
+  const folder = dataFolder();
+  t.after(() => folder.remove());
+  seedHistory(folder.path, [
+    { id: 1, age: 3 * 86400 + 5, text: "Book the dentist for Tuesday", app: "Calendar" },
+    { id: 2, age: 2 * 3600 + 5, text: "Lunch with Mara on Friday", app: "Mail" },
+    { id: 3, age: 5 * 60 + 5, text: "Café order: two flat whites", app: null },
+    { id: 4, age: 20, text: "東京駅で待ち合わせ", app: "Chat" },
+    { id: 5, age: 10, text: "Send the lunch menu\nto the team", app: "Chat" },
+  ]);
+  const harness = await startHarness(folder.path);
+  t.after(() => harness.stop());
+  const backend = harness.backend();
+  const page = await openPage(servedBy(session, harness), backend, "?view=history");
+  t.after(() => page.close());
+  return { page, harness, backend };
+}
+
+test("the history view lists the seeded entries newest first and search narrows them", async (t) => {
+  const { page, backend } = await openHistory(t);
+  assert.deepEqual(await entries(page), [
+    ["Send the lunch menu\nto the team", "Chat", "now"],
+    ["東京駅で待ち合わせ", "Chat", "now"],
+    ["Café order: two flat whites", "", "5m"],
+    ["Lunch with Mara on Friday", "Mail", "2h"],
+    ["Book the dentist for Tuesday", "Calendar", "3d"],
+  ]);
+  await screenshot(page, "real-history");
+
+  const search = page.locator(".pell-search");
+  const searchFor = async (text, expected) => {
+    const sent = backend.named("history").length;
+    await search.fill(text);
+    await until(() => backend.named("history").length === sent + 1, `history for ${JSON.stringify(text)}`);
+    await until(async () => JSON.stringify(await texts(page)) === JSON.stringify(expected), `results for ${text}`);
+  };
+  await searchFor("lunch", ["Send the lunch menu\nto the team", "Lunch with Mara on Friday"]);
+  await searchFor("lunch fri", ["Lunch with Mara on Friday"]);
+  await searchFor("cafe", ["Café order: two flat whites"]); // diacritics are folded
+  await searchFor("駅", ["東京駅で待ち合わせ"]); // substring search inside CJK text
+  await searchFor("zebra", []);
+  assert.equal(await page.locator(".pell-empty").textContent(), "No dictations yet");
+  // White space only asks for the newest entries again.
+  await searchFor("  \u3000 ", [
+    "Send the lunch menu\nto the team",
+    "東京駅で待ち合わせ",
+    "Café order: two flat whites",
+    "Lunch with Mara on Friday",
+    "Book the dentist for Tuesday",
+  ]);
+});
+
+test("a click on an entry copies its text and marks it for a moment", async (t) => {
+  const { page, harness } = await openHistory(t);
+  const mail = page.locator(".pell-entry", { hasText: "Lunch with Mara" });
+  await mail.click();
+  await until(async () => (await harness.clipboard()) === "Lunch with Mara on Friday", "the copied text");
+  await until(async () => (await mail.locator(".pell-entry-meta > span").first().textContent()) === "COPIED", "mark");
+
+  await page.locator(".pell-entry", { hasText: "lunch menu" }).click();
+  await until(async () => (await harness.clipboard()) === "Send the lunch menu\nto the team", "line breaks kept");
+  await page.clock.runFor(1200);
+  await until(async () => !(await entries(page)).some((entry) => entry[1] === "COPIED"), "the mark gone");
+  assert.equal(await mail.locator(".pell-entry-meta > span").first().textContent(), "Mail");
+});
