@@ -3,21 +3,9 @@
 #include <sqlite3.h>
 
 #include "core/src/chars/utf8.h"
+#include "json/utf8.h"
 
 namespace history {
-
-namespace {
-
-bool is_valid_utf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const chars::DecodedCodePoint decoded = chars::decode_code_point(text, i);
-    if (decoded.code_point == chars::kInvalidCodePoint) return false;
-    i += decoded.length;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::string sqlite_error_text(sqlite3* connection) {
   const char* message = sqlite3_errmsg(connection);
@@ -28,7 +16,7 @@ std::string sqlite_error_text(sqlite3* connection) {
 std::expected<Connection, std::string> open_connection(const std::filesystem::path& path, bool read_only) {
   const std::string name = path.string();
   // SQLite takes UTF-8 file names; a name in another encoding would open some other file.
-  if (!is_valid_utf8(name) || name.find('\0') != std::string::npos) {
+  if (!utf8::valid(name) || name.find('\0') != std::string::npos) {
     return std::unexpected("path is not valid Unicode: " + chars::decode_utf8_lossy(name));
   }
   const int flags = read_only ? SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX
