@@ -166,6 +166,17 @@ TEST(OpenConnection, IsNeverUriNamed) {
   ASSERT_TRUE(connection.has_value()) << connection.error();
   EXPECT_TRUE(history::run_script(connection->get(), "CREATE TABLE t(x)").has_value());
   EXPECT_TRUE(std::filesystem::exists(path));
+
+  // A relative name that begins with "file:" is what SQLite could take for a URI.
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  auto relative = history::open_connection("file:y.sqlite?mode=ro", false);
+  const bool created = relative && history::run_script(relative->get(), "CREATE TABLE t(x)").has_value();
+  relative = std::unexpected("closed");
+  std::filesystem::current_path(previous);
+  EXPECT_TRUE(created);
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "file:y.sqlite?mode=ro"));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "y.sqlite"));
 }
 
 }  // namespace

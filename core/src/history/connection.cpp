@@ -14,11 +14,14 @@ std::string sqlite_error_text(sqlite3* connection) {
 }
 
 std::expected<Connection, std::string> open_connection(const std::filesystem::path& path, bool read_only) {
-  const std::string name = path.string();
+  std::string name = path.string();
   // SQLite takes UTF-8 file names; a name in another encoding would open some other file.
   if (!utf8::valid(name) || name.find('\0') != std::string::npos) {
     return std::unexpected("path is not valid Unicode: " + chars::decode_utf8_lossy(name));
   }
+  // Builds with URI names enabled globally (Debian's among them) read a name
+  // that begins with "file:" as a URI whatever the flags; "./" keeps it a file.
+  if (name.starts_with("file:")) name.insert(0, "./");
   const int flags = read_only ? SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX
                               : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   sqlite3* raw = nullptr;
