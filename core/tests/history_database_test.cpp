@@ -68,6 +68,36 @@ TEST(HistoryDatabase, ZeroLengthFileOpensAsEmptyDatabase) {
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)), "wal");
 }
 
+std::int64_t pragma_value(sqlite3* connection, const char* pragma) {
+  sqlite3_stmt* raw = nullptr;
+  sqlite3_prepare_v2(connection, pragma, -1, &raw, nullptr);
+  history::Statement statement(raw);
+  EXPECT_EQ(sqlite3_step(raw), SQLITE_ROW) << pragma;
+  return sqlite3_column_int64(raw, 0);
+}
+
+TEST(HistoryDatabase, OnlyTheReadWriteConnectionRunsTheSettings) {
+  TempFolder folder;
+  const auto path = folder.path() / "History.sqlite";
+  history_test::core_connection(path);
+  History store(path);
+  auto reader = history::open_reader(store);
+  ASSERT_TRUE(reader.has_value() && *reader) << (reader ? "" : reader.error());
+
+  sqlite3* writing = store.conn.get();
+  EXPECT_EQ(pragma_value(writing, "PRAGMA busy_timeout"), 2000);
+  EXPECT_EQ(pragma_value(writing, "PRAGMA synchronous"), 2);  // FULL
+  EXPECT_EQ(pragma_value(writing, "PRAGMA secure_delete"), 1);
+  EXPECT_EQ(pragma_value(writing, "PRAGMA checkpoint_fullfsync"), 1);
+  EXPECT_EQ(pragma_value(writing, "PRAGMA journal_size_limit"), 32768);
+  EXPECT_EQ(sqlite3_db_readonly(writing, "main"), 0);
+
+  sqlite3* reading = (*reader)->conn.get();
+  EXPECT_EQ(pragma_value(reading, "PRAGMA busy_timeout"), 2000);
+  EXPECT_EQ(pragma_value(reading, "PRAGMA journal_size_limit"), -1);
+  EXPECT_EQ(sqlite3_db_readonly(reading, "main"), 1);
+}
+
 TEST(HistoryDatabase, CoreDatabaseIsUsedUnchanged) {
   TempFolder folder;
   const auto path = folder.path() / "History.sqlite";
