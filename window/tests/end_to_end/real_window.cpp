@@ -1,0 +1,147 @@
+#include "window/tests/end_to_end/real_window.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace window::testing {
+namespace {
+
+using shell::testing::read_text;
+
+int number_after(const std::string& text, const std::string& label) {
+  const auto at = text.find(label);
+  if (at == std::string::npos) return -1;
+  return std::atoi(text.c_str() + at + label.size());
+}
+
+bool near(int value, int wanted) {
+  return value >= wanted - 6 && value <= wanted + 6;
+}
+
+}  // namespace
+
+std::optional<Box> Capture::find(unsigned rgb_hex, int from_row, int to_row) const {
+  const int red = static_cast<int>((rgb_hex >> 16) & 0xff);
+  const int green = static_cast<int>((rgb_hex >> 8) & 0xff);
+  const int blue = static_cast<int>(rgb_hex & 0xff);
+  if (to_row < 0 || to_row > height) to_row = height;
+  std::optional<Box> box;
+  for (int y = std::max(from_row, 0); y < to_row; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto* pixel =
+          reinterpret_cast<const unsigned char*>(rgb.data()) + (std::size_t(y) * width + x) * 3;
+      if (!near(pixel[0], red) || !near(pixel[1], green) || !near(pixel[2], blue)) continue;
+      if (!box) {
+        box = Box{x, y, x + 1, y + 1};
+      } else {
+        box->left = std::min(box->left, x);
+        box->right = std::max(box->right, x + 1);
+        box->bottom = y + 1;
+      }
+    }
+  }
+  return box;
+}
+
+void RealWindow::SetUp() {
+  ASSERT_TRUE(x_.ok()) << x_.error();
+  std::filesystem::create_directories(data_folder());
+  std::filesystem::create_directories(SCREENSHOT_DIR);
+}
+
+void RealWindow::TearDown() {
+  program_.terminate();
+}
+
+void RealWindow::start_audio(const std::vector<services::testing::PulseServer::Microphone>& microphones,
+                             const std::string& default_source) {
+  audio_.emplace(audio_folder_.path(), microphones, default_source);
+  ASSERT_TRUE(audio_->running()) << read_text(audio_folder_.path() / "pulse.log");
+}
+
+void RealWindow::start_core(const std::vector<std::string>& script) {
+  core_.emplace(PELL_FAKE_CORE, data_folder(), script);
+  ASSERT_TRUE(core_->running());
+}
+
+std::string RealWindow::start_window(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {PELL_WINDOW};
+  argv.insert(argv.end(), args.begin(), args.end());
+  // Without an audio server of the test's own, one that does not exist: the
+  // machine's own devices stay out of the test.
+  const std::string audio =
+      audio_ ? audio_->address() : "unix:" + (audio_folder_.path() / "no-server").string();
+  program_ = shell::testing::Child::start(
+      argv,
+      {"DISPLAY=" + x_.display(), "HOME=" + home_.path().string(),
+       "LOCALAPPDATA=" + (home_.path() / "local").string(),
+       "DBUS_SESSION_BUS_ADDRESS=disabled:", "PULSE_SERVER=" + audio, "LANGUAGE=en", "LC_ALL", "LC_MESSAGES",
+       "LANG=C.UTF-8", "XDG_CACHE_HOME", "XDG_DATA_HOME", "WAYLAND_DISPLAY"},
+      logs_.path() / "out", logs_.path() / "err");
+  if (!x_.wait_viewable("Pell", 20s)) {
+    ADD_FAILURE() << "no window shown: " << program_errors();
+    return {};
+  }
+  const std::string id = x_.viewable_window("Pell").value_or("");
+  const Capture painted =
+      capture_until(id, [](const Capture& shot) { return shot.find(kAccent).has_value(); });
+  EXPECT_TRUE(painted.find(kAccent)) << "the page did not paint";
+  return id;
+}
+
+std::string RealWindow::program_errors() const {
+  return read_text(logs_.path() / "err");
+}
+
+void RealWindow::resize(const std::string& id, int width, int height) {
+  x_.run("xdotool windowsize --sync " + id + " " + std::to_string(width) + " " + std::to_string(height));
+  // Painted at the new size once the accent colour is on screen again.
+  const Capture shot = capture_until(id, [&](const Capture& c) {
+    return c.width == width && c.height == height && c.find(kAccent).has_value();
+  });
+  EXPECT_EQ(shot.width, width);
+  EXPECT_EQ(shot.height, height);
+}
+
+Capture RealWindow::capture(const std::string& id) const {
+  const std::string info = x_.run("xwininfo -id " + id);
+  Capture shot;
+  shot.width = number_after(info, "Width:");
+  shot.height = number_after(info, "Height:");
+  const auto file = logs_.path() / "capture.rgb";
+  std::filesystem::remove(file);
+  x_.run("import -window " + id + " -depth 8 rgb:" + file.string() + " 2>/dev/null");
+  shot.rgb = read_text(file);
+  if (shot.width <= 0 || shot.height <= 0 || shot.rgb.size() != std::size_t(shot.width) * shot.height * 3) {
+    return Capture{};
+  }
+  return shot;
+}
+
+void RealWindow::screenshot(const std::string& id, const std::string& name) const {
+  x_.run("xdotool mousemove --sync 0 0");
+  std::this_thread::sleep_for(200ms);  // the hover highlight goes
+  x_.run("import -window " + id + " " + std::string(SCREENSHOT_DIR) + "/" + name + ".png");
+}
+
+void RealWindow::click(const std::string& id, int x, int y) const {
+  x_.run("xdotool mousemove --sync --window " + id + " " + std::to_string(x) + " " + std::to_string(y) +
+         " click 1");
+}
+
+std::optional<std::string> RealWindow::clipboard() const {
+  const auto file = logs_.path() / "clipboard";
+  std::filesystem::remove(file);
+  const std::string status =
+      x_.run("timeout 5 xclip -o -selection clipboard > " + file.string() + " 2>/dev/null && echo ok");
+  if (status.find("ok") == std::string::npos) return std::nullopt;
+  return read_text(file);
+}
+
+void RealWindow::close_and_expect_exit_0() {
+  x_.run("wmctrl -c Pell");
+  EXPECT_EQ(program_.wait(15s), 0) << program_errors();
+}
+
+}  // namespace window::testing

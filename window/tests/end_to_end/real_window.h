@@ -1,0 +1,115 @@
+// The real program on a private X server with metacity, with a data folder of
+// its own (settings.json, History.sqlite, the fake core's port file), a private
+// PulseAudio server when a test wants microphones, and the desktop tools to
+// look at the window and click into it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/tests/x_session.h"
+#include "window/services/tests/fake_core.h"
+#include "window/services/tests/pulse_server.h"
+#include "window/services/tests/temp_folder.h"
+
+namespace window::testing {
+
+using namespace std::chrono_literals;
+
+struct Box {
+  int left = 0;
+  int top = 0;
+  int right = 0;   // one past the last column
+  int bottom = 0;  // one past the last row
+  int centre_x() const { return (left + right) / 2; }
+  int centre_y() const { return (top + bottom) / 2; }
+};
+
+// The pixels of a window's inner area, 8-bit RGB, row by row.
+struct Capture {
+  int width = 0;
+  int height = 0;
+  std::string rgb;
+
+  // The bounding box of the pixels of colour `rgb_hex` (0xRRGGBB, each channel
+  // within 6) inside the rows [from_row, to_row); nothing when there is none.
+  std::optional<Box> find(unsigned rgb_hex, int from_row = 0, int to_row = -1) const;
+};
+
+// The accent colour of the page's style sheet (selected tab, primary button,
+// hovered row).
+inline constexpr unsigned kAccent = 0x2f7cf6;
+
+class RealWindow : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // <LOCALAPPDATA>/Pell, where the program finds its files.
+  std::filesystem::path data_folder() const { return home_.path() / "local" / "Pell"; }
+
+  // A PulseAudio server with these microphones, reached by the program.
+  void start_audio(const std::vector<services::testing::PulseServer::Microphone>& microphones,
+                   const std::string& default_source);
+  // The fake core on its script, its port file in the data folder.
+  void start_core(const std::vector<std::string>& script);
+  const services::testing::FakeCore& core() const { return *core_; }
+
+  // Starts pell-window with these arguments; waits until its window is shown
+  // and the page has painted (the accent colour is on screen). Its id.
+  std::string start_window(const std::vector<std::string>& args);
+  shell::testing::Child& program() { return program_; }
+  std::string program_errors() const;
+
+  // Resizes the inner area and waits until the page has painted at that size.
+  void resize(const std::string& id, int width, int height);
+  Capture capture(const std::string& id) const;
+  // Waits until a capture satisfies `ready`; the last capture either way.
+  template <typename Check>
+  Capture capture_until(const std::string& id, Check ready, std::chrono::milliseconds timeout = 15s) const {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    Capture shot = capture(id);
+    while (!ready(shot) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(100ms);
+      shot = capture(id);
+    }
+    return shot;
+  }
+  // Saves the window as <screenshots>/<name>.png, the pointer moved away first.
+  void screenshot(const std::string& id, const std::string& name) const;
+  // A left click at a point of the window's inner area.
+  void click(const std::string& id, int x, int y) const;
+  // The text on the clipboard (read while its owner runs), or nothing.
+  std::optional<std::string> clipboard() const;
+  // Closes the window as its close button does and expects the program to end with 0.
+  void close_and_expect_exit_0();
+
+  shell::testing::XSession x_{true};
+
+ private:
+  shell::testing::TempDir home_;
+  shell::testing::TempDir logs_;
+  services::testing::TempFolder audio_folder_;
+  std::optional<services::testing::PulseServer> audio_;
+  std::optional<services::testing::FakeCore> core_;
+  shell::testing::Child program_;
+};
+
+// Polls `check` every 20 ms until it holds or `timeout` has passed; whether it held.
+template <typename Check>
+bool eventually(Check check, std::chrono::milliseconds timeout = 10s) {
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  while (!check()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+}  // namespace window::testing
