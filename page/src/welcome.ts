@@ -13,15 +13,18 @@ export async function drawWelcome(state: PageState, app: HTMLElement, redraw: ()
   const oldRoot = state.shownView === "welcome" ? app.querySelector<HTMLElement>(".pell-welcome") : null;
   const oldBox = oldRoot?.querySelector<HTMLTextAreaElement>(".pell-try-box") ?? null;
   const boxHadFocus = oldBox !== null && document.activeElement === oldBox;
+  // The view is redrawn while the user reads and types: keep where they were. Read
+  // before the old view goes, since a detached element has no scroll position.
+  const scrollTop = oldRoot?.scrollTop ?? 0;
 
   const { root, box } = buildWelcome(state, view, redraw);
   app.replaceChildren(root);
   state.shownView = "welcome";
   state.historyList = null;
-  // The view is redrawn while the user reads and types: keep where they were.
-  if (oldRoot) root.scrollTop = oldRoot.scrollTop;
+  root.scrollTop = scrollTop;
   if (boxHadFocus || (view.modelReady && state.tryText.length === 0)) {
-    box.focus();
+    // Focusing scrolls the box into view, which would undo the kept position on every refresh.
+    box.focus({ preventScroll: oldRoot !== null });
     if (boxHadFocus && oldBox) {
       box.setSelectionRange(oldBox.selectionStart, oldBox.selectionEnd, oldBox.selectionDirection);
     }

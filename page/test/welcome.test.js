@@ -161,6 +161,32 @@ test("focus: the try box keeps it across redraws and gets it when the model is r
   await second.close();
 });
 
+test("a refresh keeps the view where the user scrolled it, also while the try box has the focus", async () => {
+  const program = fakeProgram();
+  program.welcome.modelReady = true; // the try box gets the focus; the shortcut keeps the refresh going
+  const page = await openPage(session, program, "?view=welcome", { viewport: { width: 320, height: 420 } });
+  const look = () =>
+    page.evaluate(() => {
+      const root = document.querySelector(".pell-welcome");
+      return { top: root.scrollTop, focused: document.activeElement?.className === "pell-try-box" };
+    });
+  assert.ok(await page.$eval(".pell-welcome", (n) => n.scrollHeight > n.clientHeight), "the view is taller than the window");
+  assert.equal((await look()).focused, true);
+
+  for (const [calls, text] of [
+    [2, null],
+    [3, "hello world ".repeat(20)],
+  ]) {
+    if (text !== null) await page.locator(".pell-try-box").fill(text);
+    await page.$eval(".pell-welcome", (n) => (n.scrollTop = 10));
+    await page.clock.runFor(900);
+    await until(() => welcomeCalls(program) === calls, "refresh");
+    await settle(page);
+    assert.deepEqual(await look(), { top: 10, focused: true });
+  }
+  await page.close();
+});
+
 test("the view refreshes every 900 ms until the model and the shortcut are ready", async () => {
   const program = fakeProgram();
   program.welcome.micReady = false;
