@@ -37,7 +37,12 @@ std::expected<void, std::string> keep_unreadable_target(const std::filesystem::p
                           .count();
   std::filesystem::path backup = target;
   backup += ".bak-" + std::to_string(millis);
-  for (int attempt = 1; std::filesystem::exists(std::filesystem::symlink_status(backup)); ++attempt) {
+  // The error_code forms throughout: a save answers a page command and must
+  // not throw (on a path too long for the system, for one).
+  for (int attempt = 1;; ++attempt) {
+    const auto taken = std::filesystem::symlink_status(backup, error);
+    if (taken.type() == std::filesystem::file_type::none) return std::unexpected(os_error_text(error));
+    if (!std::filesystem::exists(taken)) break;
     backup = target;
     backup += ".bak-" + std::to_string(millis) + "-" + std::to_string(attempt);
   }

@@ -109,6 +109,29 @@ TEST(SettingsFile, SavingOverAnUnreadableFileKeepsItsText) {
   EXPECT_EQ(names_in(folder.path()).size(), 2u);
 }
 
+TEST(SettingsFile, AnUnkeepableUnreadableFileFailsTheSaveAndStays) {
+  testing::TempFolder folder;
+  // A folder so deep that the temporary file's path still fits the system's
+  // limit but the kept copy's longer name does not.
+  const std::size_t limit = 4095;
+  fs::path deep = folder.path();
+  const std::size_t wanted = limit - std::string_view("/settings.json.bak-1234567890123").size() + 1;
+  while (deep.native().size() < wanted) {
+    const std::size_t left = wanted - deep.native().size() - 1;
+    deep /= std::string(std::min<std::size_t>(left, 200), 'd');
+  }
+  ASSERT_EQ(deep.native().size(), wanted);
+  fs::create_directories(deep);
+  const std::string broken = "{\"muted\":";
+  write_text(deep / "settings.json", broken);
+
+  const auto result = save_settings(deep, changed());
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "File name too long (os error 36)");
+  EXPECT_EQ(read_text(deep / "settings.json"), broken);
+  EXPECT_EQ(names_in(deep), (std::vector<std::string>{"settings.json", temporary_name()}));
+}
+
 TEST(SettingsFile, FailuresAreReportedAsOperatingSystemErrors) {
   testing::TempFolder folder;
   write_text(folder.path() / "plain", "x");
