@@ -1,14 +1,11 @@
 #include "window/services/core_port.h"
 
+#include "core/src/chars/white_space.h"
+
 namespace services {
 namespace {
 
-bool is_white_space(char32_t c) {
-  // The Unicode White_Space property.
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
+using chars::is_white_space;
 
 bool is_continuation(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
