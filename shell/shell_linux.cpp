@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <string>
 #include <thread>
@@ -406,19 +407,28 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
   }
   g_object_unref(raw);
 
-  if (config::is_builtin_command(call.command)) {
-    auto* backend = link->backend.get();
-    Answer answer = run_builtin(runtime.context, call.command, backend->label(), backend->shows_own_content(),
-                                [backend](std::string_view name) { return backend->query(name); });
-    if (answer) {
-      call.responder.resolve(std::move(*answer));
-    } else {
-      call.responder.reject(std::move(answer.error()));
+  // An exception must not unwind into WebKit's C frames (that ends the
+  // process); a command that throws is answered with its text instead.
+  try {
+    if (config::is_builtin_command(call.command)) {
+      auto* backend = link->backend.get();
+      Answer answer =
+          run_builtin(runtime.context, call.command, backend->label(), backend->shows_own_content(),
+                      [backend](std::string_view name) { return backend->query(name); });
+      if (answer) {
+        call.responder.resolve(std::move(*answer));
+      } else {
+        call.responder.reject(std::move(answer.error()));
+      }
+      return TRUE;
     }
-    return TRUE;
-  }
-  if (!runtime.handler || !runtime.handler(call)) {
-    if (!call.responder.answered()) call.responder.reject("command " + call.command + " not found");
+    if (!runtime.handler || !runtime.handler(call)) {
+      if (!call.responder.answered()) call.responder.reject("command " + call.command + " not found");
+    }
+  } catch (const std::exception& error) {
+    call.responder.reject(error.what());
+  } catch (...) {
+    call.responder.reject("command " + call.command + " failed");
   }
   return TRUE;
 }

@@ -70,6 +70,7 @@ TEST_F(ShellE2E, TheBridgeServesAndAnswersAsThePageRelies) {
   EXPECT_THAT(r, HasSubstr(R"("fail":{"error":"it failed","type":"string"})"));
   EXPECT_THAT(r,
               HasSubstr(R"("silent":{"error":"the command was dropped without an answer","type":"string"})"));
+  EXPECT_THAT(r, HasSubstr(R"("throws":{"error":"it threw","type":"string"})")) << "and the process lives on";
   EXPECT_THAT(r, HasSubstr(R"("unknown":{"error":"command no_such_command not found","type":"string"})"));
   // Built-in commands through the permission data.
   EXPECT_THAT(r, HasSubstr(R"("appName":{"ok":"Pell Settings"})"));
@@ -83,7 +84,8 @@ TEST_F(ShellE2E, TheBridgeServesAndAnswersAsThePageRelies) {
   EXPECT_THAT(r, HasSubstr(R"("refusedShow":{"error":"window:show not allowed on window \"main\"")"));
   EXPECT_THAT(r, HasSubstr(R"("refusedCreate":{"error":"webview:create-webview-window not allowed)"));
   EXPECT_THAT(r, HasSubstr(R"("unknownBuiltin":{"error":"unknown command window:fly")"));
-  // Navigation away is refused: the report comes from the same page.
+  // No new window opens, and navigation away is refused: the report comes from the same page.
+  EXPECT_THAT(r, HasSubstr(R"("opened":true)"));
   EXPECT_THAT(r, HasSubstr(R"("stayed":"pell://localhost")"));
 }
 

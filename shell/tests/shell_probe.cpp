@@ -3,6 +3,7 @@
 // sends what it saw through the command `report`, which this program prints on
 // stdout before it closes the window.
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
       call.responder.resolve(text);
     } else if (call.command == "fail") {
       call.responder.reject("it failed");
+    } else if (call.command == "throws") {
+      throw std::runtime_error("it threw");
     } else if (call.command == "silent") {
       // Dropped without an answer.
     } else {

@@ -23,6 +23,7 @@ const results = {
   state: await outcome('state', {}),
   fail: await outcome('fail', {}),
   silent: await outcome('silent', {}),
+  throws: await outcome('throws', {}),
   unknown: await outcome('no_such_command', {}),
   appName: await outcome('app:name', {}),
   appVersion: await outcome('app:version', {}),
