@@ -23,24 +23,6 @@ int hex_value(char c) {
   return -1;
 }
 
-void append_code_point(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 }  // namespace
 
 void Reader::skip_space() {
@@ -203,7 +185,7 @@ Result<void> Reader::scan_string(std::string* out, bool lone_surrogates_ok) {
       if (out && !lone_surrogates_ok) return std::unexpected(error("lone surrogate in string"));
       cp = 0xFFFD;
     }
-    if (out) append_code_point(*out, cp);
+    if (out) utf8::append(*out, cp);
   }
 }
 

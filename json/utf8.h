@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace utf8 {
@@ -14,5 +15,9 @@ std::size_t sequence_length(std::string_view text);
 
 // True when the whole text is well-formed UTF-8.
 bool valid(std::string_view text);
+
+// Appends the UTF-8 form of a Unicode scalar value (no surrogate, at most
+// U+10FFFF).
+void append(std::string& out, char32_t code_point);
 
 }  // namespace utf8
