@@ -91,6 +91,36 @@ TEST(JsonReader, OpeningThe128thLevelIsAnError) {
   EXPECT_FALSE(open_levels(128));
 }
 
+TEST(JsonReader, LoneSurrogateInAReadKeyIsAnError) {
+  for (const char* text : {R"({"\ud800": 1})", R"({"a": 1, "\udfff": 2})"}) {
+    json::Reader reader(text);
+    ASSERT_TRUE(reader.begin_object());
+    json::Result<std::optional<std::string>> key;
+    while ((key = reader.next_key()) && *key) ASSERT_TRUE(reader.skip());
+    EXPECT_FALSE(key) << text;
+  }
+  json::Reader reader(R"({"\ud83d\ude00": 1})");
+  ASSERT_TRUE(reader.begin_object());
+  EXPECT_EQ(reader.next_key().value(), std::optional<std::string>("\xF0\x9F\x98\x80"));
+}
+
+TEST(JsonReader, SkipsAnyDepthInsideTheDeepestReadLevel) {
+  // The 127th level is read as an object; its member's value nests 1000 levels more.
+  const std::string value = std::string(1000, '[') + R"({"\ud800":"x"})" + std::string(1000, ']');
+  const std::string text = std::string(126, '[') + R"({"v":)" + value + "}" + std::string(126, ']');
+  json::Reader reader(text);
+  for (int i = 0; i < 126; ++i) {
+    ASSERT_TRUE(reader.begin_array()) << i;
+    ASSERT_EQ(reader.has_element(), true);
+  }
+  ASSERT_TRUE(reader.begin_object());
+  ASSERT_EQ(reader.next_key().value(), std::optional<std::string>("v"));
+  ASSERT_TRUE(reader.skip());
+  EXPECT_EQ(reader.next_key().value(), std::optional<std::string>());
+  for (int i = 0; i < 126; ++i) ASSERT_EQ(reader.has_element(), false);
+  EXPECT_TRUE(reader.finish());
+}
+
 TEST(JsonReader, UnsignedIntegers) {
   struct Case {
     std::string text;
