@@ -26,7 +26,8 @@ struct CaptureEndpoints {
 
 // Asks the system once. Never fails: what it cannot learn is left out. On
 // Linux this asks the PulseAudio server (PipeWire serves the same protocol):
-// sources that are not a sink's monitor, id = source name, name = description.
+// sources that are neither a sink's monitor nor unplugged, id = source name,
+// name = description.
 CaptureEndpoints read_capture_endpoints();
 
 }  // namespace services

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "window/services/capture_endpoints.h"
+#include "window/services/capture_endpoints_pulse.h"
 
 namespace services {
 namespace {
@@ -37,8 +38,7 @@ void on_source(pa_context*, const pa_source_info* info, int eol, void* data) {
     query.list_done = true;
     return;
   }
-  // A sink's monitor records what is played, not a microphone.
-  if (info == nullptr || info->monitor_of_sink != PA_INVALID_INDEX) return;
+  if (info == nullptr || !is_active_microphone(*info)) return;
   query.endpoints.push_back({text_of(info->name), text_of(info->description)});
 }
 
@@ -92,6 +92,12 @@ bool finish(Connection& connection, pa_operation* operation, Done done,
 }
 
 }  // namespace
+
+bool is_active_microphone(const pa_source_info& source) {
+  if (source.monitor_of_sink != PA_INVALID_INDEX) return false;
+  // Ports without jack detection say "unknown", and count as plugged in.
+  return source.active_port == nullptr || source.active_port->available != PA_PORT_AVAILABLE_NO;
+}
 
 CaptureEndpoints read_capture_endpoints() {
   const auto deadline = std::chrono::steady_clock::now() + kServerTimeout;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "window/services/capture_endpoints_pulse.h"
 #include "window/services/tests/pulse_server.h"
 #include "window/services/tests/temp_folder.h"
 
@@ -45,6 +46,23 @@ TEST(InputDevices, WhatCannotBeReadIsLeftOutOrEmpty) {
                                                   {"d", "D"}};
   EXPECT_EQ(input_devices_from({"d", endpoints}),
             (std::vector<InputDevice>{{"d", "D"}, {"a", ""}, {"", "bad id"}, {"c", ""}}));
+}
+
+TEST(InputDevices, MonitorsAndUnpluggedSourcesAreNoMicrophones) {
+  pa_source_port_info port{};
+  pa_source_info source{};
+  source.monitor_of_sink = PA_INVALID_INDEX;
+  EXPECT_TRUE(is_active_microphone(source));  // no ports at all, like a virtual source
+  source.active_port = &port;
+  for (const auto& [available, active] :
+       {std::pair{PA_PORT_AVAILABLE_UNKNOWN, true}, std::pair{PA_PORT_AVAILABLE_YES, true},
+        std::pair{PA_PORT_AVAILABLE_NO, false}}) {
+    port.available = available;
+    EXPECT_EQ(is_active_microphone(source), active) << available;
+  }
+  port.available = PA_PORT_AVAILABLE_YES;
+  source.monitor_of_sink = 0;
+  EXPECT_FALSE(is_active_microphone(source));
 }
 
 class InputDevicesWithPulseAudio : public ::testing::Test {
