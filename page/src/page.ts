@@ -23,6 +23,9 @@ export async function draw(state: PageState, app: HTMLElement): Promise<void> {
   const oldBody = state.shownView === view ? app.querySelector<HTMLElement>(".pell-body") : null;
   const scrollTop = oldBody?.scrollTop ?? 0;
   app.replaceChildren(tabBar(state, view, redraw), body);
+  // When drawings overlap, the last one to land is on screen: its view is the current
+  // one, so that its other tab still answers a click.
+  state.view = view;
   state.shownView = view;
   state.historyList = null;
   body.scrollTop = scrollTop;

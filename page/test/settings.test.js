@@ -170,3 +170,38 @@ test("a click on the current tab does nothing", async () => {
   assert.deepEqual(program.calls, []);
   await page.close();
 });
+
+test("overlapping tab drawings: the one that lands last stays, and its tabs still work", async () => {
+  const program = fakeProgram();
+  const page = await openPage(session, program);
+  // Hold back the next `history` answer.
+  let release;
+  let holding = false;
+  const held = new Promise((resolve) => (release = resolve));
+  const invoke = program.invoke.bind(program);
+  program.invoke = async (command, args) => {
+    if (command === "history" && release) {
+      holding = true;
+      await held;
+    }
+    return invoke(command, args);
+  };
+  const selected = () => page.$$eval(".pell-tab", (n) => n.map((e) => e.getAttribute("aria-selected")));
+
+  await page.locator(".pell-tab", { hasText: "History" }).click();
+  await until(() => holding, "history asked");
+  await page.locator(".pell-tab", { hasText: "Settings" }).click();
+  await until(() => program.named("settings").length === 3, "settings drawn again");
+  await settle(page);
+  release();
+  release = undefined;
+  await page.locator(".pell-search").waitFor();
+  assert.deepEqual(await selected(), ["false", "true"]);
+
+  program.calls.length = 0;
+  await page.locator(".pell-tab", { hasText: "Settings" }).click();
+  await page.locator(".deck-menu").waitFor();
+  assert.deepEqual(program.commandNames(), ["settings"]);
+  assert.deepEqual(await selected(), ["true", "false"]);
+  await page.close();
+});
