@@ -61,7 +61,9 @@ class WindowE2E : public ::testing::Test {
   void close_and_expect_exit_0(Child& child) {
     x.run("wmctrl -c Pell");
     const auto status = child.wait(10s);
-    EXPECT_EQ(status, 0) << read_text(logs.path() / "err");
+    const std::string err = read_text(logs.path() / "err");
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_THAT(err, Not(HasSubstr("CRITICAL"))) << "no misuse of the toolkit on the way";
   }
 
   XSession x{true};
@@ -147,6 +149,13 @@ TEST_F(WindowE2E, WithoutADisplayStartUpFailsWith101) {
   Child child = start(PELL_WINDOW, {}, /*with_display=*/false);
   EXPECT_EQ(child.wait(10s), 101);
   EXPECT_THAT(read_text(logs.path() / "err"), HasSubstr("pell-window runs: cannot open display"));
+}
+
+TEST_F(WindowE2E, AContextThatCannotBeBuiltEndsStartUpWith101) {
+  Child child = start(PELL_WINDOW_BROKEN_CONTEXT);
+  EXPECT_EQ(child.wait(10s), 101);
+  EXPECT_EQ(read_text(logs.path() / "err"), "creating the generated application context failed\n");
+  EXPECT_FALSE(x.viewable_window("Pell"));
 }
 
 }  // namespace
