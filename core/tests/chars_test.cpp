@@ -86,6 +86,17 @@ TEST(ReplaceGraphemes, ReplacesWholeClustersOnly) {
   EXPECT_EQ(history::replace_graphemes("abab", "ab", "xyz"), "xyzxyz");
 }
 
+TEST(DecodeCodePoint, EveryScalarValueRoundTrips) {
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    std::string encoded;
+    chars::append_utf8(encoded, c);
+    const chars::DecodedCodePoint decoded = chars::decode_code_point(encoded, 0);
+    ASSERT_EQ(decoded.code_point, c);
+    ASSERT_EQ(decoded.length, encoded.size());
+  }
+}
+
 TEST(DecodeUtf8Lossy, StopsAtEveryPositionAndLength) {
   // The ASCII scan works a word at a time; check every offset of a stop.
   for (std::size_t length = 1; length <= 41; ++length) {

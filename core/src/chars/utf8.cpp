@@ -1,15 +1,27 @@
 #include "core/src/chars/utf8.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#include "json/utf8.h"
 
 namespace chars {
 
 namespace {
 
-bool is_continuation(unsigned char byte, unsigned char low = 0x80, unsigned char high = 0xBF) {
-  return byte >= low && byte <= high;
+// The longest start of an ill-formed `rest` that a well-formed sequence could
+// begin with, at least one byte (the maximal subpart). Only the second byte of
+// a sequence has a narrowed range, so a start of two or three bytes can go on
+// exactly when padding it with continuation bytes makes a well-formed sequence.
+std::size_t maximal_subpart(std::string_view rest) {
+  for (std::size_t length = std::min<std::size_t>(rest.size(), 3); length >= 2; --length) {
+    char padded[4] = {'\x80', '\x80', '\x80', '\x80'};
+    std::memcpy(padded, rest.data(), length);
+    if (utf8::sequence_length(std::string_view(padded, sizeof padded)) != 0) return length;
+  }
+  return 1;
 }
 
 // Nonzero when the word holds a byte that ends an ASCII run: one with the high
@@ -115,40 +127,16 @@ std::string decode_lossy(std::string_view bytes, bool stop_at_nul) {
 }  // namespace
 
 DecodedCodePoint decode_code_point(std::string_view text, std::size_t position) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data()) + position;
-  const std::size_t available = text.size() - position;
-  const unsigned char lead = bytes[0];
+  const std::string_view rest = text.substr(position);
+  const auto lead = static_cast<unsigned char>(rest[0]);
   if (lead < 0x80) return {lead, 1};
-
-  // Well-formed sequences (Table 3-7 of the Unicode Standard): the lead byte
-  // fixes the length and the allowed range of the second byte.
-  std::size_t length;
-  unsigned char second_low = 0x80, second_high = 0xBF;
-  char32_t value;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    value = lead & 0x0F;
-    if (lead == 0xE0) second_low = 0xA0;
-    if (lead == 0xED) second_high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07;
-    if (lead == 0xF0) second_low = 0x90;
-    if (lead == 0xF4) second_high = 0x8F;
-  } else {
-    return {kInvalidCodePoint, 1};
-  }
-
-  for (std::size_t i = 1; i < length; ++i) {
-    const bool fits = i < available && (i == 1 ? is_continuation(bytes[i], second_low, second_high)
-                                               : is_continuation(bytes[i]));
-    // The bytes so far are the maximal subpart; the offending byte starts anew.
-    if (!fits) return {kInvalidCodePoint, i};
-    value = (value << 6) | (bytes[i] & 0x3F);
-  }
+  const std::size_t length = utf8::sequence_length(rest);
+  if (length == 0) return {kInvalidCodePoint, maximal_subpart(rest)};
+  // The payload bits of the lead byte, by sequence length.
+  constexpr unsigned char kLeadBits[] = {0, 0, 0x1F, 0x0F, 0x07};
+  char32_t value = lead & kLeadBits[length];
+  for (std::size_t i = 1; i < length; ++i)
+    value = (value << 6) | (static_cast<unsigned char>(rest[i]) & 0x3F);
   return {value, length};
 }
 
