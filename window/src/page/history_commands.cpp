@@ -1,5 +1,7 @@
 #include "window/src/page/history_commands.h"
 
+#include <charconv>
+#include <cstring>
 #include <memory>
 #include <span>
 
@@ -28,6 +30,43 @@ std::vector<history::HistoryEntry> matching_entries(history::History& store, con
   return history::fetch_entries(**reader, ids);
 }
 
+// True when some byte of `text` must be escaped in JSON: a control character,
+// the quotation mark or the backslash. Eight bytes at a time (the classic
+// "has a byte less than n / equal to n" word tests, exact as a whole), since
+// this scan is most of the cost of writing the history answer.
+bool needs_json_escaping(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  std::uint64_t found = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    const std::uint64_t quote = word ^ (kOnes * '"');
+    const std::uint64_t backslash = word ^ (kOnes * '\\');
+    found |=
+        ((word - kOnes * 0x20) & ~word) | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash);
+  }
+  if (found & kHighBits) return true;
+  for (; at < text.size(); ++at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c < 0x20 || c == '"' || c == '\\') return true;
+  }
+  return false;
+}
+
+// Appends `text` as a JSON string; most dictations need no escaping and are
+// copied whole.
+void append_json_text(std::string& out, std::string_view text) {
+  if (needs_json_escaping(text)) {
+    json::append_string(out, text);
+    return;
+  }
+  out += '"';
+  out += text;
+  out += '"';
+}
+
 }  // namespace
 
 std::string trim_white_space(const std::string& text) {
@@ -47,22 +86,34 @@ std::string trim_white_space(const std::string& text) {
 }
 
 std::string history_items_json(const std::vector<history::HistoryEntry>& entries, double now) {
-  json::Writer out;
-  out.begin_array();
+  // Written straight into one buffer of about the right size: with a hundred
+  // entries the answer is tens of kilobytes, and this runs on every keystroke
+  // in the search box.
+  std::size_t size = 2;
+  for (const history::HistoryEntry& entry : entries)
+    size += 64 + entry.text.size() + entry.app.value_or("").size();
+  std::string out;
+  out.reserve(size);
+  out += '[';
+  char digits[24];
   for (const history::HistoryEntry& entry : entries) {
-    out.begin_object()
-        .key("id")
-        .number(entry.id)
-        .key("text")
-        .string(entry.text)
-        .key("app")
-        .string_or_null(entry.app)
-        .key("when")
-        .string(age_label(now, entry.at))
-        .end_object();
+    if (out.size() > 1) out += ',';
+    out += R"({"id":)";
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, entry.id).ptr);
+    out += R"(,"text":)";
+    append_json_text(out, entry.text);
+    out += R"(,"app":)";
+    if (entry.app) {
+      append_json_text(out, *entry.app);
+    } else {
+      out += "null";
+    }
+    out += R"(,"when":)";
+    json::append_string(out, age_label(now, entry.at));
+    out += '}';
   }
-  out.end_array();
-  return out.take();
+  out += ']';
+  return out;
 }
 
 Answer history(const AppState& state, const std::string& query, const PageServices& services) {

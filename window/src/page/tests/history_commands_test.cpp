@@ -58,6 +58,28 @@ TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEnds) {
   for (const auto& [text, trimmed] : cases) EXPECT_EQ(trim_white_space(text), trimmed) << text;
 }
 
+TEST(HistoryItemsJson, EscapesTextsExactlyAsTheJsonWriter) {
+  // Every byte that needs escaping, and a few that do not, at every place in
+  // texts around the eight-byte steps of the scan.
+  std::vector<char> bytes = {'"', '\\', '/', '\x7f', 'a', ' ', '\x1f', '\x20', '\xc3', '\x80', '\xff'};
+  for (int c = 0; c < 0x20; ++c) bytes.push_back(static_cast<char>(c));
+  for (std::size_t length = 1; length <= 19; ++length) {
+    for (std::size_t place = 0; place < length; ++place) {
+      for (const char byte : bytes) {
+        std::string text(length, 'x');
+        text[place] = byte;
+        std::string expected = R"([{"id":1,"text":)";
+        json::append_string(expected, text);
+        expected += R"(,"app":)";
+        json::append_string(expected, text);
+        expected += R"(,"when":"now"}])";
+        ASSERT_EQ(history_items_json({{1, text, 0, text}}, 0), expected)
+            << length << " " << place << " " << int(byte);
+      }
+    }
+  }
+}
+
 class HistoryCommands : public PageFixture {
  protected:
   std::filesystem::path database() const { return data() / "History.sqlite"; }

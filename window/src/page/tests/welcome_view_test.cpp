@@ -126,32 +126,38 @@ TEST(WelcomeView, MicrophoneIsTheChosenOrFirstDevice) {
 
 TEST(WelcomeView, ShortcutDetailPresetsAndPlaceholder) {
   struct Case {
-    services::ShortcutConfig shortcut;
+    const char* kind;
+    std::uint16_t key_code;
+    std::uint64_t modifiers;
     std::optional<std::string> backend;
     std::string label;
     std::string detail;
     std::vector<bool> active;
   };
   const Case cases[] = {
-      {{"modifier", 61, 0},
+      {"modifier",
+       61,
+       0,
        std::nullopt,
        "Right Alt",
        "Starting keyboard watcher…",
        {true, false, false, false}},
-      {{"modifier", 61, 0}, "linux-x11", "Right Alt", "Right Alt · X11", {true, false, false, false}},
-      {{"modifier", 58, 8}, "linux-evdev", "Left Alt", "Left Alt · Linux", {false, true, false, false}},
-      {{"modifier", 62, 0},
+      {"modifier", 61, 0, "linux-x11", "Right Alt", "Right Alt · X11", {true, false, false, false}},
+      {"modifier", 58, 8, "linux-evdev", "Left Alt", "Left Alt · Linux", {false, true, false, false}},
+      {"modifier",
+       62,
+       0,
        "linux-portal",
        "Right Ctrl",
        "Right Ctrl · Wayland Portal",
        {false, false, true, false}},
-      {{"modifier", 59, 0}, "Linux-X11", "Left Ctrl", "Left Ctrl · Ready", {false, false, false, true}},
-      {{"modifier", 54, 0}, "", "Right Super", "Right Super · Ready", {false, false, false, false}},
-      {{"fn", 59, 0}, "mac", "Fn", "Fn · Ready", {false, false, false, false}},
+      {"modifier", 59, 0, "Linux-X11", "Left Ctrl", "Left Ctrl · Ready", {false, false, false, true}},
+      {"modifier", 54, 0, "", "Right Super", "Right Super · Ready", {false, false, false, false}},
+      {"fn", 59, 0, "mac", "Fn", "Fn · Ready", {false, false, false, false}},
   };
   for (const Case& c : cases) {
     services::Settings settings = services::default_settings();
-    settings.shortcut = c.shortcut;
+    settings.shortcut = {c.kind, c.key_code, c.modifiers};
     std::optional<services::Response> reply;
     if (c.backend) reply = services::Response{.ok = false, .hotkey_backend = c.backend};
     const WelcomeView view = build_welcome_view(settings, reply, {}, kEnglish);
