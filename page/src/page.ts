@@ -17,7 +17,14 @@ export async function draw(state: PageState, app: HTMLElement): Promise<void> {
   if (view === "welcome") return drawWelcome(state, app, redraw);
 
   const body = element("div", "pell-body");
-  const afterShown = view === "history" ? await fillHistoryBody(state, body) : await fillSettingsBody(state, body, redraw);
+  let afterShown: (() => void) | undefined;
+  try {
+    afterShown = view === "history" ? await fillHistoryBody(state, body) : await fillSettingsBody(state, body, redraw);
+  } catch (error) {
+    // The view on screen stays, and so it stays the current one: its other tab can be tried again.
+    if (state.shownView !== null) state.view = state.shownView;
+    throw error;
+  }
 
   // A row click redraws the same view: keep the list where the user left it.
   const oldBody = state.shownView === view ? app.querySelector<HTMLElement>(".pell-body") : null;

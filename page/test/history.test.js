@@ -159,3 +159,26 @@ test("a failed copy shows no mark", async () => {
   assert.doesNotMatch(await page.locator("body").innerText(), /failed/);
   await page.close();
 });
+
+test("a tab switch whose commands fail leaves the view on screen as it was", async (t) => {
+  for (const failing of ["settings", "history"]) {
+    await t.test(`${failing} failing`, async () => {
+      const program = fakeProgram();
+      const page = await openPage(session, program);
+      const before = await page.locator("#app").innerHTML();
+      program.failing.add(failing);
+      program.calls.length = 0;
+      await page.locator(".pell-tab", { hasText: "History" }).click();
+      await until(() => program.named(failing).length === 1, failing);
+      await settle(page);
+      assert.equal(await page.locator("#app").innerHTML(), before);
+      assert.doesNotMatch(await page.locator("body").innerText(), /failed/);
+
+      // The history tab can be tried again.
+      program.failing.delete(failing);
+      await page.locator(".pell-tab", { hasText: "History" }).click();
+      await page.locator(".pell-search").waitFor();
+      await page.close();
+    });
+  }
+});
