@@ -151,6 +151,20 @@ TEST_F(SettingsActions, CoreAndWebActionsNeverReadOrWriteThePreferences) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data()), {}), 1) << "no other file appears";
 }
 
+TEST_F(SettingsActions, SavingOverAnUnreadableFileKeepsItsText) {
+  write_text(settings_file(), "{\"muted\": tru");
+  EXPECT_EQ(act(state(), "toggle:muted", scripted()), null_answer());
+  services::Settings expected = services::default_settings();
+  expected.muted = true;
+  EXPECT_EQ(saved_settings(), expected) << "the action applies to the defaults";
+  std::vector<std::string> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(data())) {
+    if (entry.path().filename().native().starts_with("settings.json.bak-"))
+      kept.push_back(read_text(entry.path()));
+  }
+  EXPECT_THAT(kept, ElementsAre("{\"muted\": tru"));
+}
+
 TEST_F(SettingsActions, TurningHistoryOffWipesItAndOnDoesNot) {
   add_history_entry("first");
   add_history_entry("second");
