@@ -7,8 +7,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <fstream>
-
 #include "window/services/core_port.h"
 #include "window/services/tests/fake_core.h"
 #include "window/services/tests/temp_folder.h"
@@ -17,11 +15,6 @@ namespace services {
 namespace {
 
 namespace fs = std::filesystem;
-
-void write_text(const fs::path& path, std::string_view text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
 
 TEST(CorePort, ParsesTrimmedDecimalPorts) {
   const std::pair<std::string_view, std::optional<std::uint16_t>> cases[] = {
@@ -203,7 +196,7 @@ TEST(CoreLink, NoPortFileOrNobodyListeningIsNoResponse) {
   EXPECT_FALSE(core_request(folder.path(), CoreCommand::Status));
   EXPECT_FALSE(core_request(folder.path() / "absent", CoreCommand::Status));
 
-  write_text(folder.path() / "pell.port", "0");
+  testing::write_text(folder.path() / "pell.port", "0");
   EXPECT_FALSE(core_request(folder.path(), CoreCommand::Status));
 
   // A port that nothing listens on: bind one, then let it go.
@@ -215,7 +208,7 @@ TEST(CoreLink, NoPortFileOrNobodyListeningIsNoResponse) {
   ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
   ::close(fd);
-  write_text(folder.path() / "pell.port", std::to_string(ntohs(address.sin_port)));
+  testing::write_text(folder.path() / "pell.port", std::to_string(ntohs(address.sin_port)));
   EXPECT_FALSE(core_request(folder.path(), CoreCommand::Status));
 }
 
@@ -233,13 +226,13 @@ TEST(CoreLink, ABadPortFileMakesNoConnection) {
 
   for (const std::string& text : {port + "x", "-" + port, "++" + port, "\xef\xbb\xbf" + port,
                                   port + " " + port, port + "\xff", "\xff" + port}) {
-    write_text(folder.path() / "pell.port", text);
+    testing::write_text(folder.path() / "pell.port", text);
     EXPECT_FALSE(core_request(folder.path(), CoreCommand::Status));
     pollfd entry{.fd = listener, .events = POLLIN, .revents = 0};
     EXPECT_EQ(::poll(&entry, 1, 0), 0) << "a connection came for " << ::testing::PrintToString(text);
   }
   // The same listener does see a well-formed port's connection.
-  write_text(folder.path() / "pell.port", " " + port + "\r\n");
+  testing::write_text(folder.path() / "pell.port", " " + port + "\r\n");
   EXPECT_FALSE(core_request(folder.path(), CoreCommand::Status));  // accepted by the backlog, never answered
   pollfd entry{.fd = listener, .events = POLLIN, .revents = 0};
   EXPECT_EQ(::poll(&entry, 1, 0), 1);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "window/services/files.h"
@@ -13,11 +12,6 @@ namespace services {
 namespace {
 
 namespace fs = std::filesystem;
-
-void write_text(const fs::path& path, std::string_view text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
 
 std::string read_text(const fs::path& path) {
   auto text = read_file(path);
@@ -52,11 +46,11 @@ TEST(SettingsFile, MissingOrBrokenFilesReadAsDefaults) {
        {std::string_view(""), std::string_view(" \n"), std::string_view("null"),
         std::string_view("\xef\xbb\xbf{\"muted\":true}"), std::string_view("{\"x\":\"\xff\",\"muted\":true}"),
         std::string_view("{\"muted\":true}x"), std::string_view("{\"muted\":null}")}) {
-    write_text(file, text);
+    testing::write_text(file, text);
     EXPECT_EQ(load_settings(folder.path()), default_settings()) << text;
   }
 
-  write_text(file, "{\"muted\":true}\r\n\t ");
+  testing::write_text(file, "{\"muted\":true}\r\n\t ");
   EXPECT_TRUE(load_settings(folder.path()).muted);
 
   fs::remove(file);
@@ -81,7 +75,7 @@ TEST(SettingsFile, SaveCreatesTheFolderAndWritesTheText) {
 
 TEST(SettingsFile, SavingDropsForeignKeys) {
   testing::TempFolder folder;
-  write_text(folder.path() / "settings.json", R"({"muted":true,"future":[1,2]})");
+  testing::write_text(folder.path() / "settings.json", R"({"muted":true,"future":[1,2]})");
   Settings s = load_settings(folder.path());
   EXPECT_TRUE(s.muted);
   ASSERT_TRUE(save_settings(folder.path(), s));
@@ -94,7 +88,7 @@ TEST(SettingsFile, SavingDropsForeignKeys) {
 TEST(SettingsFile, SavingOverAnUnreadableFileKeepsItsText) {
   testing::TempFolder folder;
   const std::string broken = "{\"muted\":true,}";
-  write_text(folder.path() / "settings.json", broken);
+  testing::write_text(folder.path() / "settings.json", broken);
   ASSERT_TRUE(save_settings(folder.path(), changed()));
   EXPECT_EQ(load_settings(folder.path()), changed());
 
@@ -123,7 +117,7 @@ TEST(SettingsFile, AnUnkeepableUnreadableFileFailsTheSaveAndStays) {
   ASSERT_EQ(deep.native().size(), wanted);
   fs::create_directories(deep);
   const std::string broken = "{\"muted\":";
-  write_text(deep / "settings.json", broken);
+  testing::write_text(deep / "settings.json", broken);
 
   const auto result = save_settings(deep, changed());
   ASSERT_FALSE(result);
@@ -134,7 +128,7 @@ TEST(SettingsFile, AnUnkeepableUnreadableFileFailsTheSaveAndStays) {
 
 TEST(SettingsFile, FailuresAreReportedAsOperatingSystemErrors) {
   testing::TempFolder folder;
-  write_text(folder.path() / "plain", "x");
+  testing::write_text(folder.path() / "plain", "x");
   EXPECT_EQ(save_settings(folder.path() / "plain" / "Pell", default_settings()).error(),
             "Not a directory (os error 20)");
 

@@ -1,11 +1,14 @@
-// A fresh temporary folder for one test, removed with everything in it.
+// A fresh temporary folder for one test, removed with everything in it, and
+// a way to put a file in it.
 #pragma once
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
 
 namespace services::testing {
 
@@ -28,5 +31,11 @@ class TempFolder {
  private:
   std::filesystem::path path_;
 };
+
+// Creates or replaces the file with exactly these bytes.
+inline void write_text(const std::filesystem::path& path, std::string_view text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
 
 }  // namespace services::testing
