@@ -44,6 +44,21 @@ std::optional<Box> Capture::find(unsigned rgb_hex, int from_row, int to_row) con
   return box;
 }
 
+bool Capture::only(unsigned rgb_hex, int from_row, int to_row) const {
+  const int red = static_cast<int>((rgb_hex >> 16) & 0xff);
+  const int green = static_cast<int>((rgb_hex >> 8) & 0xff);
+  const int blue = static_cast<int>(rgb_hex & 0xff);
+  if (rgb.empty()) return false;
+  for (int y = std::max(from_row, 0); y < std::min(to_row, height); ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto* pixel =
+          reinterpret_cast<const unsigned char*>(rgb.data()) + (std::size_t(y) * width + x) * 3;
+      if (!near(pixel[0], red) || !near(pixel[1], green) || !near(pixel[2], blue)) return false;
+    }
+  }
+  return true;
+}
+
 void RealWindow::SetUp() {
   ASSERT_TRUE(x_.ok()) << x_.error();
   std::filesystem::create_directories(data_folder());
@@ -84,6 +99,8 @@ std::string RealWindow::start_window(const std::vector<std::string>& args) {
     return {};
   }
   const std::string id = x_.viewable_window("Pell").value_or("");
+  // Off the window, so that no hover highlight is in the pictures.
+  x_.run("timeout 10 xdotool mousemove 0 0");
   const Capture painted =
       capture_until(id, [](const Capture& shot) { return shot.find(kAccent).has_value(); });
   EXPECT_TRUE(painted.find(kAccent)) << "the page did not paint";
@@ -95,7 +112,8 @@ std::string RealWindow::program_errors() const {
 }
 
 void RealWindow::resize(const std::string& id, int width, int height) {
-  x_.run("xdotool windowsize --sync " + id + " " + std::to_string(width) + " " + std::to_string(height));
+  x_.run("timeout 10 xdotool windowsize --sync " + id + " " + std::to_string(width) + " " +
+         std::to_string(height));
   // Painted at the new size once the accent colour is on screen again.
   const Capture shot = capture_until(id, [&](const Capture& c) {
     return c.width == width && c.height == height && c.find(kAccent).has_value();
@@ -105,13 +123,13 @@ void RealWindow::resize(const std::string& id, int width, int height) {
 }
 
 Capture RealWindow::capture(const std::string& id) const {
-  const std::string info = x_.run("xwininfo -id " + id);
+  const std::string info = x_.run("timeout 10 xwininfo -id " + id);
   Capture shot;
   shot.width = number_after(info, "Width:");
   shot.height = number_after(info, "Height:");
   const auto file = logs_.path() / "capture.rgb";
   std::filesystem::remove(file);
-  x_.run("import -window " + id + " -depth 8 rgb:" + file.string() + " 2>/dev/null");
+  x_.run("timeout 20 import -window " + id + " -depth 8 rgb:" + file.string() + " 2>/dev/null");
   shot.rgb = read_text(file);
   if (shot.width <= 0 || shot.height <= 0 || shot.rgb.size() != std::size_t(shot.width) * shot.height * 3) {
     return Capture{};
@@ -120,13 +138,13 @@ Capture RealWindow::capture(const std::string& id) const {
 }
 
 void RealWindow::screenshot(const std::string& id, const std::string& name) const {
-  x_.run("xdotool mousemove --sync 0 0");
+  x_.run("timeout 10 xdotool mousemove 0 0");
   std::this_thread::sleep_for(200ms);  // the hover highlight goes
-  x_.run("import -window " + id + " " + std::string(SCREENSHOT_DIR) + "/" + name + ".png");
+  x_.run("timeout 20 import -window " + id + " " + std::string(SCREENSHOT_DIR) + "/" + name + ".png");
 }
 
 void RealWindow::click(const std::string& id, int x, int y) const {
-  x_.run("xdotool mousemove --sync --window " + id + " " + std::to_string(x) + " " + std::to_string(y) +
+  x_.run("timeout 10 xdotool mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y) +
          " click 1");
 }
 
@@ -140,7 +158,7 @@ std::optional<std::string> RealWindow::clipboard() const {
 }
 
 void RealWindow::close_and_expect_exit_0() {
-  x_.run("wmctrl -c Pell");
+  x_.run("timeout 10 wmctrl -c Pell");
   EXPECT_EQ(program_.wait(15s), 0) << program_errors();
 }
 

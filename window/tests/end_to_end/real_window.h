@@ -40,11 +40,15 @@ struct Capture {
   // The bounding box of the pixels of colour `rgb_hex` (0xRRGGBB, each channel
   // within 6) inside the rows [from_row, to_row); nothing when there is none.
   std::optional<Box> find(unsigned rgb_hex, int from_row = 0, int to_row = -1) const;
+  // True when every pixel of the rows [from_row, to_row) has colour `rgb_hex`.
+  bool only(unsigned rgb_hex, int from_row, int to_row) const;
 };
 
 // The accent colour of the page's style sheet (selected tab, primary button,
 // hovered row).
 inline constexpr unsigned kAccent = 0x2f7cf6;
+// The page's background (light theme).
+inline constexpr unsigned kBackground = 0xf5f4f7;
 
 class RealWindow : public ::testing::Test {
  protected:
