@@ -1,13 +1,50 @@
 #include <gtk/gtk.h>
 
+#include <optional>
+#include <string>
+
 #include "window/services/clipboard.h"
 
 namespace services {
 namespace {
 
+// The charset of a text/plain target: the one it names, or ASCII for the bare
+// type. Nothing for the other text targets.
+std::optional<std::string> plain_text_charset(GdkAtom target) {
+  gchar* name = gdk_atom_name(target);
+  const std::string_view text(name);
+  std::optional<std::string> charset;
+  if (text == "text/plain") {
+    charset = "ASCII";
+  } else if (text.starts_with("text/plain;charset=")) {
+    charset = std::string(text.substr(std::string_view("text/plain;charset=").size()));
+  }
+  g_free(name);
+  return charset;
+}
+
 void serve_text(GtkClipboard*, GtkSelectionData* selection, guint, gpointer owned) {
   const auto& text = *static_cast<std::string*>(owned);
-  gtk_selection_data_set_text(selection, text.data(), static_cast<gint>(text.size()));
+  const GdkAtom target = gtk_selection_data_get_target(selection);
+  const auto charset = plain_text_charset(target);
+  if (!charset) {
+    gtk_selection_data_set_text(selection, text.data(), static_cast<gint>(text.size()));
+    return;
+  }
+  // GTK would turn every line feed of a text/plain answer into CR LF; the
+  // text goes over unchanged instead, only converted to the asked charset.
+  const auto* bytes = reinterpret_cast<const guchar*>(text.data());
+  if (g_ascii_strcasecmp(charset->c_str(), "utf-8") == 0) {
+    gtk_selection_data_set(selection, target, 8, bytes, static_cast<gint>(text.size()));
+    return;
+  }
+  gsize written = 0;
+  gchar* converted = g_convert_with_fallback(text.data(), static_cast<gssize>(text.size()), charset->c_str(),
+                                             "UTF-8", nullptr, nullptr, &written, nullptr);
+  if (converted == nullptr) return;  // the requestor gets no data for this target
+  gtk_selection_data_set(selection, target, 8, reinterpret_cast<const guchar*>(converted),
+                         static_cast<gint>(written));
+  g_free(converted);
 }
 
 void forget_text(GtkClipboard*, gpointer owned) {

@@ -89,7 +89,11 @@ TEST_F(ClipboardOnX, AnotherProgramReadsTheTextUnchanged) {
     ASSERT_TRUE(copy_to_clipboard(text));
     EXPECT_EQ(read_with_xclip(), text);
     EXPECT_EQ(read_with_xclip("UTF8_STRING"), text);
+    EXPECT_EQ(read_with_xclip("text/plain;charset=utf-8"), text);
   }
+  // The bare text/plain type is ASCII: line feeds stay line feeds there too.
+  ASSERT_TRUE(copy_to_clipboard("one\ntwo\r\nthree\n"));
+  EXPECT_EQ(read_with_xclip("text/plain"), "one\ntwo\r\nthree\n");
 }
 
 TEST_F(ClipboardOnX, AnEmptyTextReplacesTheFormerOne) {
