@@ -1,0 +1,80 @@
+// The welcome view in the real window against a fake core that is still
+// loading: the page asks for the status about every 900 ms until the model and
+// the shortcut are ready, then stops; "Later" records the welcome, tells the
+// core and closes the window.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "window/services/settings_json.h"
+#include "window/tests/end_to_end/real_window.h"
+
+namespace window::testing {
+namespace {
+
+using std::chrono::steady_clock;
+
+// The footer's buttons are 8 px apart, "Later" left of the accent-coloured "Done".
+constexpr int kButtonGap = 8;
+
+class WelcomeWindow : public RealWindow {};
+
+TEST_F(WelcomeWindow, PollsWhileTheCoreLoadsStopsWhenReadyAndLaterCloses) {
+  constexpr int kLoadingReplies = 4;
+  std::vector<std::string> script(kLoadingReplies, R"(reply {"ok":true,"phase":"idle","model":"loading"})");
+  script.push_back(R"(reply {"ok":true,"model":"ready","hotkey_backend":"linux-x11"})");
+  start_core(script);
+
+  // When each status request arrived, watched from before the program starts.
+  std::mutex arrivals_lock;
+  std::vector<steady_clock::time_point> arrivals;
+  auto arrived = [&] {
+    std::lock_guard lock(arrivals_lock);
+    return arrivals;
+  };
+  std::jthread watch([&](std::stop_token stop) {
+    while (!stop.stop_requested()) {
+      const std::size_t seen = core().requests().size();
+      {
+        std::lock_guard lock(arrivals_lock);
+        while (arrivals.size() < seen) arrivals.push_back(steady_clock::now());
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+  });
+
+  const std::string id = start_window({"--welcome"});
+  ASSERT_FALSE(id.empty());
+  const bool all_arrived = eventually([&] { return arrived().size() >= kLoadingReplies + 1; }, 40s);
+  ASSERT_TRUE(all_arrived) << arrived().size() << " requests; " << program_errors();
+  watch.request_stop();
+  watch.join();
+  EXPECT_THAT(core().requests(), ::testing::Each(R"({"cmd":"status"})"));
+  for (std::size_t i = 1; i < arrivals.size(); ++i) {
+    const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(arrivals[i] - arrivals[i - 1]);
+    EXPECT_GE(gap, 850ms) << "request " << i;
+    EXPECT_LE(gap, 6000ms) << "request " << i;
+  }
+  // Model and shortcut ready: more than three periods pass without a request.
+  std::this_thread::sleep_for(3s);
+  EXPECT_EQ(core().requests().size(), std::size_t{kLoadingReplies + 1}) << "polling stopped";
+  screenshot(id, "welcome-ready");
+
+  const Capture shot = capture(id);
+  const auto done = shot.find(kAccent, shot.height / 2);
+  ASSERT_TRUE(done) << "the Done button";
+  click(id, done->left - kButtonGap - 20, done->centre_y());
+  EXPECT_EQ(program().wait(15s), 0) << program_errors();
+
+  auto saved = services::settings_from_json(shell::testing::read_text(data_folder() / "settings.json"));
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_TRUE(saved->welcomed);
+  ASSERT_EQ(core().requests().size(), std::size_t{kLoadingReplies + 2});
+  EXPECT_EQ(core().requests().back(), R"({"cmd":"reload"})");
+}
+
+}  // namespace
+}  // namespace window::testing
