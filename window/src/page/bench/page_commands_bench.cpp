@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bench/generated_history.h"
 #include "core/src/history/history.h"
 #include "core/src/history/recent_entries.h"
 #include "core/src/history/scripts.h"
@@ -35,121 +36,17 @@
 namespace {
 
 namespace fs = std::filesystem;
+using history_bench::check;
+using history_bench::exec;
 using services::CoreCommand;
 
-constexpr int kGeneratorVersion = 1;
 constexpr const char* kTwoWordQuery = "meet tomo";
 constexpr const char* kTwoWordMatch = "\"meet\"* \"tomo\"*";
 
-void check(int result, sqlite3* db, const char* what) {
-  if (result != SQLITE_OK && result != SQLITE_DONE && result != SQLITE_ROW) {
-    std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
-  }
-}
-
-void exec(sqlite3* db, std::string_view sql) {
-  check(sqlite3_exec(db, std::string(sql).c_str(), nullptr, nullptr, nullptr), db, "exec");
-}
-
-// Deterministic English-like dictations.
-class Generator {
- public:
-  std::uint64_t next() {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 7;
-    state_ ^= state_ << 17;
-    return state_;
-  }
-  std::string text() {
-    static const char* words[] = {
-        "the",    "a",      "meeting", "tomorrow", "please", "send",   "report",   "about",    "project",
-        "budget", "review", "call",    "me",       "when",   "you",    "are",      "free",     "thanks",
-        "for",    "help",   "design",  "draft",    "email",  "client", "update",   "status",   "next",
-        "week",   "friday", "lunch",   "coffee",   "notes",  "list",   "buy",      "milk",     "bread",
-        "remind", "check",  "server",  "deploy",   "fix",    "bug",    "ticket",   "schedule", "team",
-        "plan",   "goals",  "numbers", "slides",   "idea",   "write",  "story",    "edit",     "invoice",
-        "pay",    "rent",   "travel",  "flight",   "hotel",  "dinner", "family",   "garden",   "water",
-        "plants", "gym",    "run",     "late",     "early",  "quick",  "question",
-    };
-    std::string text;
-    const std::size_t count = 6 + next() % 15;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (i) text += ' ';
-      text += words[next() % std::size(words)];
-    }
-    return text;
-  }
-  const char* app() {
-    static const char* apps[] = {"Notes", "Mail", "Chat", "Browser", "Editor", nullptr};
-    return apps[next() % std::size(apps)];
-  }
-
- private:
-  std::uint64_t state_ = 0x9E3779B97F4A7C15ULL;
-};
-
-std::int64_t single_int(sqlite3* db, const char* sql) {
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) return -1;
-  const std::int64_t value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
-  sqlite3_finalize(statement);
-  return value;
-}
-
-// Filled through a staging table, one INSERT ... SELECT per batch, so that the
-// index trigger runs inside one statement.
-void generate(const fs::path& path, std::int64_t rows) {
-  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path.native() + suffix);
-  sqlite3* db = nullptr;
-  check(sqlite3_open(path.c_str(), &db), db, "open");
-  exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF");
-  exec(db, history::kSchemaScript);
-  exec(db, "CREATE TEMP TABLE staging(at REAL NOT NULL, text TEXT NOT NULL, app TEXT)");
-  sqlite3_stmt* insert = nullptr;
-  check(sqlite3_prepare_v2(db, "INSERT INTO staging VALUES (?, ?, ?)", -1, &insert, nullptr), db, "prepare");
-  Generator generator;
-  constexpr std::int64_t kBatch = 100000;
-  for (std::int64_t done = 0; done < rows; done += kBatch) {
-    exec(db, "BEGIN");
-    for (std::int64_t i = done; i < std::min(rows, done + kBatch); ++i) {
-      const std::string text = generator.text();
-      sqlite3_bind_double(insert, 1, 1.6e9 + static_cast<double>(i) * 30.0);
-      sqlite3_bind_text(insert, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-      if (const char* app = generator.app()) {
-        sqlite3_bind_text(insert, 3, app, -1, SQLITE_STATIC);
-      } else {
-        sqlite3_bind_null(insert, 3);
-      }
-      check(sqlite3_step(insert), db, "stage");
-      sqlite3_reset(insert);
-    }
-    exec(db, "INSERT INTO dictations(at, text, app) SELECT at, text, app FROM staging ORDER BY rowid");
-    exec(db, "DELETE FROM staging; COMMIT");
-  }
-  sqlite3_finalize(insert);
-  exec(db, "PRAGMA user_version=" + std::to_string(kGeneratorVersion) + "; PRAGMA wal_checkpoint(TRUNCATE)");
-  sqlite3_close(db);
-}
-
-// The folder that holds History.sqlite with `rows` dictations.
 fs::path history_folder(std::int64_t rows) {
   const fs::path folder = fs::temp_directory_path() / "pell-page-bench" / std::to_string(rows);
   fs::create_directories(folder);
-  const fs::path path = folder / "History.sqlite";
-  bool usable = false;
-  if (fs::exists(path)) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-      usable = single_int(db, "PRAGMA user_version") == kGeneratorVersion &&
-               single_int(db, "SELECT count(*) FROM dictations") == rows;
-    }
-    sqlite3_close(db);
-  }
-  if (!usable) {
-    std::fprintf(stderr, "generating %lld dictations in %s\n", static_cast<long long>(rows), path.c_str());
-    generate(path, rows);
-  }
+  history_bench::ensure_generated_history(folder / "History.sqlite", rows);
   return folder;
 }
 
