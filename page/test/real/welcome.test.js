@@ -71,7 +71,7 @@ test("a preset changes the shortcut and Later records the welcome and closes the
   const ready = 'reply {"ok":true,"model":"ready","hotkey_backend":"linux-x11"}';
   const { folder, core, harness, page } = await openWelcome(t, [ready], { muted: true });
   await page.locator(".pell-preset", { hasText: "Left Ctrl" }).click();
-  await until(() => readSettings(folder).shortcut.key_code === 59, "the new shortcut in settings.json");
+  await until(() => readSettings(folder).shortcut?.key_code === 59, "the new shortcut in settings.json");
   assert.deepEqual(readSettings(folder).shortcut, { kind: "modifier", key_code: 59, modifiers: 0 });
   await until(async () => (await page.locator(".pell-preset.active").textContent()) === "Left Ctrl", "active preset");
   assert.equal(await page.locator(".pell-try-box").getAttribute("placeholder"), "Hold Left Ctrl to talk, or tap it to start and stop");
