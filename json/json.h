@@ -79,8 +79,8 @@ class Reader {
 
   std::string_view text_;
   std::size_t pos_ = 0;
-  int depth_ = 0;
-  // Per open container, whether its first member or element has been read.
+  // Per open container, whether its first member or element has been read;
+  // its size is the nesting depth.
   std::string started_;
 };
 

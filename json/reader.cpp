@@ -7,7 +7,7 @@ namespace json {
 namespace {
 
 // Opening this many nested containers is refused.
-constexpr int kMaxDepth = 128;
+constexpr std::size_t kMaxDepth = 128;
 
 bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -262,9 +262,8 @@ Result<void> Reader::open(char bracket) {
   if (pos_ >= text_.size() || text_[pos_] != bracket) {
     return std::unexpected(error(bracket == '{' ? "expected an object" : "expected an array"));
   }
-  if (depth_ + 1 >= kMaxDepth) return std::unexpected(error("nesting too deep"));
+  if (started_.size() + 1 >= kMaxDepth) return std::unexpected(error("nesting too deep"));
   ++pos_;
-  ++depth_;
   started_ += '0';
   return {};
 }
@@ -281,7 +280,6 @@ Result<std::optional<std::string>> Reader::next_key() {
   if (started_.empty()) return std::unexpected(error("no object is open"));
   if (pos_ < text_.size() && text_[pos_] == '}') {
     ++pos_;
-    --depth_;
     started_.pop_back();
     return std::nullopt;
   }
@@ -306,7 +304,6 @@ Result<bool> Reader::has_element() {
   const bool at_close = pos_ < text_.size() && text_[pos_] == ']';
   if (at_close) {
     ++pos_;
-    --depth_;
     started_.pop_back();
     return false;
   }
