@@ -7,6 +7,7 @@
 #include "core/src/chars/terms.h"
 #include "core/src/chars/utf8.h"
 #include "core/src/history/replace_graphemes.h"
+#include "json/utf8.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST(DecodeCodePoint, EveryScalarValueRoundTrips) {
   for (char32_t c = 0; c <= 0x10FFFF; ++c) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
     std::string encoded;
-    chars::append_utf8(encoded, c);
+    utf8::append(encoded, c);
     const chars::DecodedCodePoint decoded = chars::decode_code_point(encoded, 0);
     ASSERT_EQ(decoded.code_point, c);
     ASSERT_EQ(decoded.length, encoded.size());

@@ -115,7 +115,7 @@ std::string decode_lossy(std::string_view bytes, bool stop_at_nul) {
     if (position == bytes.size() || bytes[position] == '\0') break;
     const DecodedCodePoint decoded = decode_code_point(bytes, position);
     if (decoded.code_point == kInvalidCodePoint) {
-      append_utf8(out, kReplacementCharacter);
+      utf8::append(out, kReplacementCharacter);
     } else {
       out.append(bytes.data() + position, decoded.length);
     }
@@ -138,24 +138,6 @@ DecodedCodePoint decode_code_point(std::string_view text, std::size_t position) 
   for (std::size_t i = 1; i < length; ++i)
     value = (value << 6) | (static_cast<unsigned char>(rest[i]) & 0x3F);
   return {value, length};
-}
-
-void append_utf8(std::string& out, char32_t code_point) {
-  if (code_point < 0x80) {
-    out.push_back(static_cast<char>(code_point));
-  } else if (code_point < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else if (code_point < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code_point >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  }
 }
 
 std::string decode_utf8_lossy(std::string_view bytes) {

@@ -30,7 +30,4 @@ std::string decode_utf8_lossy(std::string_view bytes);
 // there is none), as C text is read.
 std::string decode_utf8_lossy_before_nul(std::string_view bytes);
 
-// Appends the UTF-8 form of a code point (which must be a Unicode scalar value).
-void append_utf8(std::string& out, char32_t code_point);
-
 }  // namespace chars
