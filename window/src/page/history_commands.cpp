@@ -18,10 +18,6 @@
 namespace window {
 namespace {
 
-std::filesystem::path database_path(const AppState& state) {
-  return state.dirs.history_dir / "History.sqlite";
-}
-
 std::vector<history::HistoryEntry> matching_entries(history::History& store, const std::string& text) {
   auto reader = history::open_reader(store);
   if (!reader || !*reader) return {};
@@ -68,6 +64,10 @@ void append_json_text(std::string& out, std::string_view text) {
 }
 
 }  // namespace
+
+std::filesystem::path history_database(const AppState& state) {
+  return state.dirs.history_dir / "History.sqlite";
+}
 
 std::string trim_white_space(const std::string& text) {
   std::size_t begin = 0;
@@ -119,7 +119,7 @@ std::string history_items_json(const std::vector<history::HistoryEntry>& entries
 Answer history(const AppState& state, const std::string& query, const PageServices& services) {
   std::vector<history::HistoryEntry> entries;
   {
-    history::History store(database_path(state));
+    history::History store(history_database(state));
     const std::string text = trim_white_space(query);
     if (text.empty()) {
       if (auto recent = history::recent_entries(store, kHistoryLimit)) entries = std::move(*recent);
@@ -133,7 +133,7 @@ Answer history(const AppState& state, const std::string& query, const PageServic
 Answer copy_history(const AppState& state, std::int64_t id, const PageServices& services) {
   std::string text;
   {
-    history::History store(database_path(state));
+    history::History store(history_database(state));
     auto reader = history::open_reader(store);
     if (!reader) return std::unexpected(std::move(reader.error()));
     if (!*reader) return std::unexpected(std::string("no history"));

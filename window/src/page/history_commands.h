@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace window {
 // At most this many entries are answered: the newest ones, or the newest
 // matches.
 inline constexpr std::size_t kHistoryLimit = 100;
+
+// The history database in the data folder.
+std::filesystem::path history_database(const AppState& state);
 
 // The text without Unicode White_Space at either end.
 std::string trim_white_space(const std::string& text);

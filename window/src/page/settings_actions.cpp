@@ -8,6 +8,7 @@
 #include "window/services/settings_file.h"
 #include "window/src/page/build_settings.h"
 #include "window/src/page/choices.h"
+#include "window/src/page/history_commands.h"
 
 namespace window {
 namespace {
@@ -93,7 +94,7 @@ Answer act(const AppState& state, const std::string& action, const PageServices&
     return std::unexpected(std::move(saved.error()));
   }
   if (action == "toggle:keeps_history" && !settings.keeps_history) {
-    history::History store(state.dirs.history_dir / "History.sqlite");
+    history::History store(history_database(state));
     (void)history::clear_history(store);
   }
   tell_core(state, services, services::CoreCommand::Reload);

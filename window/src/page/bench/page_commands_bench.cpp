@@ -74,13 +74,13 @@ void history_command(benchmark::State& state, std::string query) {
 // The store's part of the empty query, and the answer written from its entries.
 void store_newest(benchmark::State& state) {
   for (auto _ : state) {
-    history::History store(setup->state.dirs.history_dir / "History.sqlite");
+    history::History store(window::history_database(setup->state));
     benchmark::DoNotOptimize(history::recent_entries(store, window::kHistoryLimit));
   }
 }
 
 void items_json(benchmark::State& state) {
-  history::History store(setup->state.dirs.history_dir / "History.sqlite");
+  history::History store(window::history_database(setup->state));
   const auto entries = history::recent_entries(store, window::kHistoryLimit).value();
   for (auto _ : state) benchmark::DoNotOptimize(window::history_items_json(entries, 1.9e9));
 }
@@ -159,7 +159,7 @@ void read_entries(sqlite3* db, sqlite3_stmt* statement, std::vector<RawEntry>& o
 }
 
 void raw_newest(benchmark::State& state) {
-  const fs::path path = setup->state.dirs.history_dir / "History.sqlite";
+  const fs::path path = window::history_database(setup->state);
   for (auto _ : state) {
     sqlite3* db = raw_open_store(path);
     sqlite3_stmt* statement = nullptr;
@@ -177,7 +177,7 @@ void raw_newest(benchmark::State& state) {
 }
 
 void raw_two_word_search(benchmark::State& state) {
-  const fs::path path = setup->state.dirs.history_dir / "History.sqlite";
+  const fs::path path = window::history_database(setup->state);
   for (auto _ : state) {
     sqlite3* store = raw_open_store(path);
     sqlite3* db = raw_open(path, true);
