@@ -36,19 +36,25 @@ Status read_optional_string(Reader& reader, std::optional<std::string>& field) {
   return {};
 }
 
-Status read_strings(Reader& reader, std::vector<std::string>& field) {
-  std::vector<std::string> list;
+// A list replaces the field only when all of it reads.
+template <typename T, typename ReadElement>
+Status read_list(Reader& reader, std::vector<T>& field, ReadElement read_element) {
+  std::vector<T> list;
   if (auto r = reader.begin_array(); !r) return r;
   for (;;) {
     auto more = reader.has_element();
     if (!more) return std::unexpected(std::move(more.error()));
     if (!*more) break;
-    auto text = reader.string();
-    if (!text) return std::unexpected(std::move(text.error()));
-    list.push_back(std::move(*text));
+    T element;
+    if (auto r = read_element(reader, element); !r) return r;
+    list.push_back(std::move(element));
   }
   field = std::move(list);
   return {};
+}
+
+Status read_strings(Reader& reader, std::vector<std::string>& field) {
+  return read_list(reader, field, [](Reader& r, std::string& text) { return assign(r.string(), text); });
 }
 
 // A record whose members are all required: an object with each key at most
@@ -121,18 +127,7 @@ Status read_heard_entry(Reader& reader, HeardEntry& entry) {
 }
 
 Status read_heard(Reader& reader, std::vector<HeardEntry>& field) {
-  std::vector<HeardEntry> list;
-  if (auto r = reader.begin_array(); !r) return r;
-  for (;;) {
-    auto more = reader.has_element();
-    if (!more) return std::unexpected(std::move(more.error()));
-    if (!*more) break;
-    HeardEntry entry;
-    if (auto r = read_heard_entry(reader, entry); !r) return r;
-    list.push_back(std::move(entry));
-  }
-  field = std::move(list);
-  return {};
+  return read_list(reader, field, read_heard_entry);
 }
 
 struct Field {
