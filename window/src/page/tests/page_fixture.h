@@ -45,10 +45,7 @@ inline std::string read_text(const std::filesystem::path& path) {
   return text.str();
 }
 
-inline void write_text(const std::filesystem::path& path, std::string_view text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
+using services::testing::write_text;
 
 class PageFixture : public ::testing::Test {
  protected:
