@@ -1,17 +1,22 @@
 #include "shell/shell.h"
 
 namespace shell {
+namespace {
+
+constexpr const char* kDroppedUnanswered = "the command was dropped without an answer";
+
+}  // namespace
 
 Responder& Responder::operator=(Responder&& other) noexcept {
   if (this != &other) {
-    if (sink_) answer(false, "the command was dropped without an answer");
+    if (sink_) answer(false, kDroppedUnanswered);
     sink_ = std::exchange(other.sink_, nullptr);
   }
   return *this;
 }
 
 Responder::~Responder() {
-  if (sink_) answer(false, "the command was dropped without an answer");
+  if (sink_) answer(false, kDroppedUnanswered);
 }
 
 void Responder::answer(bool ok, std::string text) {
