@@ -52,6 +52,13 @@ bool is_own_uri(const char* uri) {
   return uri && std::string_view(uri).starts_with(kOriginPrefix);
 }
 
+// The monitor that holds the window, or nullptr before it has been realized.
+GdkMonitor* monitor_holding(GtkWindow* window) {
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+  if (!gdk_window) return nullptr;
+  return gdk_display_get_monitor_at_window(gtk_widget_get_display(GTK_WIDGET(window)), gdk_window);
+}
+
 }  // namespace
 
 class GtkWindowBackend;
@@ -133,10 +140,7 @@ class GtkWindowBackend final : public WindowBackend, public std::enable_shared_f
 
   Status center_now() {
     if (destroyed_) return gone();
-    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
-    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
-    GdkMonitor* monitor = gdk_window ? gdk_display_get_monitor_at_window(display, gdk_window) : nullptr;
-    return center_on(monitor);
+    return center_on(monitor_holding(window_));
   }
   Status show_now() {
     if (destroyed_) return gone();
@@ -270,7 +274,7 @@ std::optional<Answer> GtkWindowBackend::query(std::string_view command) {
   } else if (command == "window:primary-monitor") {
     write_monitor(out, gdk_display_get_primary_monitor(display));
   } else if (command == "window:current-monitor") {
-    write_monitor(out, gdk_window ? gdk_display_get_monitor_at_window(display, gdk_window) : nullptr);
+    write_monitor(out, monitor_holding(window_));
   } else if (command == "window:available-monitors") {
     out.begin_array();
     for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
@@ -292,7 +296,7 @@ struct WebViewLink {
 };
 
 void respond(WebKitURISchemeRequest* request, guint status, const char* reason, std::string body,
-             std::string_view content_type, const std::string* security_policy) {
+             std::string_view content_type, const std::optional<std::string>& security_policy) {
   auto* text = new std::string(std::move(body));
   GBytes* bytes = g_bytes_new_with_free_func(
       text->data(), text->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, text);
@@ -300,10 +304,11 @@ void respond(WebKitURISchemeRequest* request, guint status, const char* reason, 
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(response, status, reason);
-  webkit_uri_scheme_response_set_content_type(response, std::string(content_type).c_str());
+  const std::string type(content_type);
+  webkit_uri_scheme_response_set_content_type(response, type.c_str());
   // The type goes into the headers as well, where the page's fetch() reads it.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", std::string(content_type).c_str());
+  soup_message_headers_append(headers, "Content-Type", type.c_str());
   if (security_policy)
     soup_message_headers_append(headers, "Content-Security-Policy", security_policy->c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
@@ -321,15 +326,14 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
     body = config::lookup_asset(context.assets, path);
   }
   if (!body) {
-    respond(request, 404, "Not Found", "not found", "text/plain", nullptr);
+    respond(request, 404, "Not Found", "not found", "text/plain", std::nullopt);
     return;
   }
+  std::optional<std::string> policy;
   if (config::is_html_path(path)) {
-    const std::string policy = config::page_security_policy(context.security_policy, context.assets, path);
-    respond(request, 200, "OK", std::move(*body), config::content_type(path), &policy);
-  } else {
-    respond(request, 200, "OK", std::move(*body), config::content_type(path), nullptr);
+    policy = config::page_security_policy(context.security_policy, context.assets, path);
   }
+  respond(request, 200, "OK", std::move(*body), config::content_type(path), policy);
 }
 
 // Keeps the window on the shell's own pages: any other navigation and every
