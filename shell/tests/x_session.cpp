@@ -33,10 +33,7 @@ Child::Child(Child&& other) noexcept : pid_(std::exchange(other.pid_, -1)), stat
 
 Child& Child::operator=(Child&& other) noexcept {
   if (this != &other) {
-    if (pid_ > 0 && !status_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
+    kill_if_running();
     pid_ = std::exchange(other.pid_, -1);
     status_ = other.status_;
   }
@@ -44,6 +41,10 @@ Child& Child::operator=(Child&& other) noexcept {
 }
 
 Child::~Child() {
+  kill_if_running();
+}
+
+void Child::kill_if_running() {
   if (pid_ > 0 && !status_) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
@@ -70,16 +71,14 @@ Child Child::start(const std::vector<std::string>& argv, const std::vector<std::
   child.pid_ = fork();
   if (child.pid_ == 0) {
     setpgid(0, 0);
-    if (!out.empty()) {
-      int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(fd, 1);
+    auto redirect = [](const std::filesystem::path& file, int target) {
+      if (file.empty()) return;
+      int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, target);
       close(fd);
-    }
-    if (!err.empty()) {
-      int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(fd, 2);
-      close(fd);
-    }
+    };
+    redirect(out, 1);
+    redirect(err, 2);
     execvpe(args[0], args.data(), envp.data());
     _exit(127);
   }

@@ -46,6 +46,7 @@ class Child {
   void terminate();  // SIGTERM, then waits up to 2 s, then SIGKILL
 
  private:
+  void kill_if_running();  // SIGKILL and reap, unless it has ended
   pid_t pid_ = -1;
   std::optional<int> status_;
 };
