@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "shell/tests/x_session.h"
@@ -136,13 +137,9 @@ int main(int argc, char** argv) {
   }
   session = &x;
   const int repetitions = 7;
-  {
-    benchmark::RegisterBenchmark("startup/pell-window", run_program, std::string(PELL_WINDOW))
-        ->Iterations(1)
-        ->Repetitions(repetitions)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("startup/bare-webview", run_program, std::string(BARE_WEBVIEW))
+  for (const auto& [name, program] :
+       {std::pair{"startup/pell-window", PELL_WINDOW}, std::pair{"startup/bare-webview", BARE_WEBVIEW}}) {
+    benchmark::RegisterBenchmark(name, run_program, std::string(program))
         ->Iterations(1)
         ->Repetitions(repetitions)
         ->UseManualTime()
