@@ -1,9 +1,9 @@
 #include "window/src/page/settings_view.h"
 
 #include "json/json.h"
-#include "window/services/settings_file.h"
 #include "window/services/shortcut_label.h"
 #include "window/src/page/choices.h"
+#include "window/src/page/view_snapshot.h"
 
 namespace window {
 namespace {
@@ -149,11 +149,9 @@ std::string settings_view_json(const SettingsView& view) {
 }
 
 Answer settings(const AppState& state, const PageServices& services) {
-  const services::Settings preferences = services::load_settings(state.dirs.settings_dir);
-  const std::optional<services::Response> status =
-      services.core_request(state.dirs.port_dir, services::CoreCommand::Status);
-  const std::vector<services::InputDevice> devices = services.list_input_devices();
-  return settings_view_json(build_settings_view(preferences, status, devices, state.ui_words));
+  const ViewSnapshot snapshot = take_view_snapshot(state, services);
+  return settings_view_json(
+      build_settings_view(snapshot.settings, snapshot.status, snapshot.devices, state.ui_words));
 }
 
 }  // namespace window

@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "json/json.h"
-#include "window/services/settings_file.h"
 #include "window/services/shortcut_label.h"
 #include "window/src/page/choices.h"
+#include "window/src/page/view_snapshot.h"
 
 namespace window {
 namespace {
@@ -123,11 +123,9 @@ std::string welcome_view_json(const WelcomeView& view) {
 }
 
 Answer welcome(const AppState& state, const PageServices& services) {
-  const services::Settings preferences = services::load_settings(state.dirs.settings_dir);
-  const std::optional<services::Response> status =
-      services.core_request(state.dirs.port_dir, services::CoreCommand::Status);
-  const std::vector<services::InputDevice> devices = services.list_input_devices();
-  return welcome_view_json(build_welcome_view(preferences, status, devices, state.ui_words));
+  const ViewSnapshot snapshot = take_view_snapshot(state, services);
+  return welcome_view_json(
+      build_welcome_view(snapshot.settings, snapshot.status, snapshot.devices, state.ui_words));
 }
 
 }  // namespace window

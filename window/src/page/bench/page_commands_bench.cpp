@@ -31,6 +31,7 @@
 #include "window/services/tests/temp_folder.h"
 #include "window/src/page/history_commands.h"
 #include "window/src/page/settings_view.h"
+#include "window/src/page/view_snapshot.h"
 #include "window/src/page/welcome_view.h"
 
 namespace {
@@ -111,12 +112,10 @@ void parts_in_sequence(benchmark::State& state) {
 
 // What the command adds to its parts: the view built and written from one snapshot.
 void settings_view_only(benchmark::State& state) {
-  const auto preferences = services::load_settings(setup->state.dirs.settings_dir);
-  const auto status = services::core_request(setup->state.dirs.port_dir, CoreCommand::Status);
-  const auto devices = services::list_input_devices();
+  const window::ViewSnapshot snapshot = window::take_view_snapshot(setup->state, setup->services);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(window::settings_view_json(
-        window::build_settings_view(preferences, status, devices, setup->state.ui_words)));
+    benchmark::DoNotOptimize(window::settings_view_json(window::build_settings_view(
+        snapshot.settings, snapshot.status, snapshot.devices, setup->state.ui_words)));
   }
 }
 
