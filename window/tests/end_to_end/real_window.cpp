@@ -1,8 +1,6 @@
 #include "window/tests/end_to_end/real_window.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace window::testing {
 namespace {
@@ -19,19 +17,23 @@ bool near(int value, int wanted) {
   return value >= wanted - 6 && value <= wanted + 6;
 }
 
+// True when the pixel at (x, y) has colour `rgb_hex`, each channel within 6.
+bool pixel_is(const Capture& shot, int x, int y, unsigned rgb_hex) {
+  const auto* pixel =
+      reinterpret_cast<const unsigned char*>(shot.rgb.data()) + (std::size_t(y) * shot.width + x) * 3;
+  return near(pixel[0], static_cast<int>((rgb_hex >> 16) & 0xff)) &&
+         near(pixel[1], static_cast<int>((rgb_hex >> 8) & 0xff)) &&
+         near(pixel[2], static_cast<int>(rgb_hex & 0xff));
+}
+
 }  // namespace
 
 std::optional<Box> Capture::find(unsigned rgb_hex, int from_row, int to_row) const {
-  const int red = static_cast<int>((rgb_hex >> 16) & 0xff);
-  const int green = static_cast<int>((rgb_hex >> 8) & 0xff);
-  const int blue = static_cast<int>(rgb_hex & 0xff);
   if (to_row < 0 || to_row > height) to_row = height;
   std::optional<Box> box;
   for (int y = std::max(from_row, 0); y < to_row; ++y) {
     for (int x = 0; x < width; ++x) {
-      const auto* pixel =
-          reinterpret_cast<const unsigned char*>(rgb.data()) + (std::size_t(y) * width + x) * 3;
-      if (!near(pixel[0], red) || !near(pixel[1], green) || !near(pixel[2], blue)) continue;
+      if (!pixel_is(*this, x, y, rgb_hex)) continue;
       if (!box) {
         box = Box{x, y, x + 1, y + 1};
       } else {
@@ -45,15 +47,10 @@ std::optional<Box> Capture::find(unsigned rgb_hex, int from_row, int to_row) con
 }
 
 bool Capture::only(unsigned rgb_hex, int from_row, int to_row) const {
-  const int red = static_cast<int>((rgb_hex >> 16) & 0xff);
-  const int green = static_cast<int>((rgb_hex >> 8) & 0xff);
-  const int blue = static_cast<int>(rgb_hex & 0xff);
   if (rgb.empty()) return false;
   for (int y = std::max(from_row, 0); y < std::min(to_row, height); ++y) {
     for (int x = 0; x < width; ++x) {
-      const auto* pixel =
-          reinterpret_cast<const unsigned char*>(rgb.data()) + (std::size_t(y) * width + x) * 3;
-      if (!near(pixel[0], red) || !near(pixel[1], green) || !near(pixel[2], blue)) return false;
+      if (!pixel_is(*this, x, y, rgb_hex)) return false;
     }
   }
   return true;
