@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/bench/generated_history.h"
+#include "core/bench/ratio_reporter.h"
 #include "core/src/history/fetch.h"
 #include "core/src/history/history.h"
 #include "core/src/history/history_entry.h"
@@ -167,25 +168,7 @@ void raw_search_cjk(benchmark::State& state, std::filesystem::path path) {
   }
 }
 
-// Prints as usual and keeps each case's time per iteration (the median when
-// there are repetitions) for the ratio table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      if (run.run_type == Run::RT_Iteration && !medians.contains(run.run_name.str())) {
-        times[run.run_name.str()] = run.GetAdjustedRealTime();
-      } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        medians.insert(run.run_name.str());
-        times[run.run_name.str()] = run.GetAdjustedRealTime();
-      }
-    }
-  }
-  std::map<std::string, double> times;
-  std::set<std::string> medians;
-};
+using history_bench::RatioReporter;
 
 std::vector<std::int64_t> sizes() {
   std::vector<std::int64_t> result;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/bench/generated_history.h"
+#include "core/bench/ratio_reporter.h"
 #include "core/src/history/history.h"
 #include "core/src/history/recent_entries.h"
 #include "core/src/history/scripts.h"
@@ -208,23 +209,7 @@ void raw_two_word_search(benchmark::State& state) {
   }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      if (run.run_type == Run::RT_Iteration && !medians.contains(run.run_name.str())) {
-        times[run.run_name.str()] = run.GetAdjustedRealTime();
-      } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        medians.insert(run.run_name.str());
-        times[run.run_name.str()] = run.GetAdjustedRealTime();
-      }
-    }
-  }
-  std::map<std::string, double> times;
-  std::set<std::string> medians;
-};
+using history_bench::RatioReporter;
 
 }  // namespace
 
