@@ -43,6 +43,9 @@ constexpr const char* kBridgeScript = R"js((() => {
     } catch (error) {
       throw error instanceof Error ? error.message : error;
     }
+    // A command's error text comes as { error }: a rejection's message would
+    // end at the first U+0000.
+    if (typeof answer !== 'string') throw answer.error;
     return parse(answer);
   }
   Object.defineProperty(window, 'pell', { value: Object.freeze({ invoke }) });
@@ -359,26 +362,44 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
   }
 }
 
+// Texts cross in both directions with their whole length: a C string would end
+// at the first U+0000, so that "settings\u0000junk" would be taken for
+// "settings" and an error text would arrive cut.
+JSCValue* whole_string_value(JSCContext* js, const std::string& text) {
+  GBytes* bytes = g_bytes_new(text.data(), text.size());
+  JSCValue* value = jsc_value_new_string_from_bytes(js, bytes);
+  g_bytes_unref(bytes);
+  return value;
+}
+
+std::string whole_string(JSCValue* value) {
+  GBytes* bytes = jsc_value_to_string_as_bytes(value);
+  if (!bytes) return {};
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string out(data ? data : "", data ? size : 0);
+  g_bytes_unref(bytes);
+  return out;
+}
+
+// A success is the JSON text as a string; an error is { error: text }, which
+// the bridge script turns into a rejection with that text.
 Responder responder_for(JSCValue* message, WebKitScriptMessageReply* reply) {
   webkit_script_message_reply_ref(reply);
   JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
   return Responder([reply, js](bool ok, std::string text) {
-    if (ok) {
-      JSCValue* value = jsc_value_new_string(js, text.c_str());
-      webkit_script_message_reply_return_value(reply, value);
+    JSCValue* value = whole_string_value(js, text);
+    if (!ok) {
+      JSCValue* error = jsc_value_new_object(js, nullptr, nullptr);
+      jsc_value_object_set_property(error, "error", value);
       g_object_unref(value);
-    } else {
-      webkit_script_message_reply_return_error_message(reply, text.c_str());
+      value = error;
     }
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
     webkit_script_message_reply_unref(reply);
     g_object_unref(js);
   });
-}
-
-std::string owned_string(char* text) {
-  std::string out = text ? text : "";
-  g_free(text);
-  return out;
 }
 
 gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -397,7 +418,7 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
     call.responder.reject("a page call must name its command");
     return TRUE;
   }
-  call.command = owned_string(jsc_value_to_string(command));
+  call.command = whole_string(command);
   g_object_unref(command);
 
   JSCValue* raw = jsc_value_object_get_property(message, "raw");
@@ -405,8 +426,7 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
     call.args_json = std::nullopt;
   } else {
     JSCValue* args = jsc_value_object_get_property(message, "args");
-    call.args_json =
-        jsc_value_is_string(args) ? owned_string(jsc_value_to_string(args)) : std::string("null");
+    call.args_json = jsc_value_is_string(args) ? whole_string(args) : std::string("null");
     g_object_unref(args);
   }
   g_object_unref(raw);

@@ -72,6 +72,10 @@ TEST_F(ShellE2E, TheBridgeServesAndAnswersAsThePageRelies) {
               HasSubstr(R"("silent":{"error":"the command was dropped without an answer","type":"string"})"));
   EXPECT_THAT(r, HasSubstr(R"("throws":{"error":"it threw","type":"string"})")) << "and the process lives on";
   EXPECT_THAT(r, HasSubstr(R"("unknown":{"error":"command no_such_command not found","type":"string"})"));
+  EXPECT_THAT(r, HasSubstr(R"("nulName":{"error":"command echo\u0000junk not found","type":"string"})"));
+  EXPECT_THAT(r, HasSubstr(R"("nulBuiltin":{"error":"unknown command app:name\u0000","type":"string"})"));
+  EXPECT_THAT(r, HasSubstr(R"("nulError":{"error":"cut\u0000here","type":"string"})"));
+  EXPECT_THAT(r, HasSubstr(R"("nulEcho":{"ok":{"a":"x\u0000y"}})"));
   // Built-in commands through the permission data.
   EXPECT_THAT(r, HasSubstr(R"("appName":{"ok":"Pell Settings"})"));
   EXPECT_THAT(r, HasSubstr(R"("appVersion":{"ok":"0.2.0"})"));

@@ -15,6 +15,18 @@ namespace config {
 AssetTable probe_page_assets();
 }
 
+namespace {
+
+// The string under the key `text` of the call's arguments; empty when there is none.
+std::string text_argument(const shell::Invoke& call) {
+  const std::string args = call.args_json.value_or("");
+  json::Reader reader(args);
+  if (reader.begin_object() && reader.next_key().value_or("") == "text") return reader.string().value_or("");
+  return {};
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "bridge";
   config::AppContext context = config::generated_context(config::probe_page_assets());
@@ -27,12 +39,7 @@ int main(int argc, char** argv) {
   builder.invoke_handler([](shell::Invoke& call) {
     if (call.command == "report") {
       // The page sends its report as one JSON text, keeping its key order.
-      std::string text;
-      const std::string args = call.args_json.value_or("");
-      json::Reader reader(args);
-      if (reader.begin_object() && reader.next_key().value_or("") == "text")
-        text = reader.string().value_or("");
-      std::printf("%s\n", text.c_str());
+      std::printf("%s\n", text_argument(call).c_str());
       std::fflush(stdout);
       call.responder.resolve("null");
       (void)call.window.close();
@@ -48,6 +55,8 @@ int main(int argc, char** argv) {
       call.responder.resolve(text);
     } else if (call.command == "fail") {
       call.responder.reject("it failed");
+    } else if (call.command == "reject") {
+      call.responder.reject(text_argument(call));
     } else if (call.command == "throws") {
       throw std::runtime_error("it threw");
     } else if (call.command == "silent") {

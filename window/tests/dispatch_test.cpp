@@ -118,8 +118,9 @@ TEST_F(DispatchTest, ACommandErrorIsTheAnswer) {
 }
 
 TEST_F(DispatchTest, OtherNamesAreLeftToTheShell) {
-  for (const char* name : {"Settings", "READY", " ready", "ready ", "histor", "history2", "", "app:name",
-                           "finish-welcome", "copyHistory"}) {
+  using namespace std::string_literals;
+  for (const std::string& name : {"Settings"s, "READY"s, " ready"s, "ready "s, "histor"s, "history2"s, ""s,
+                                  "app:name"s, "finish-welcome"s, "copyHistory"s, "settings\0junk"s}) {
     const Outcome out = call(name, R"({"query":"q","action":"a","id":1})");
     EXPECT_FALSE(out.handled) << '[' << name << ']';
     EXPECT_TRUE(out.ran.empty()) << '[' << name << ']';

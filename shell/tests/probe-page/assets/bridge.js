@@ -25,6 +25,11 @@ const results = {
   silent: await outcome('silent', {}),
   throws: await outcome('throws', {}),
   unknown: await outcome('no_such_command', {}),
+  // Names and texts keep their whole length, U+0000 included.
+  nulName: await outcome('echo\u0000junk', {}),
+  nulBuiltin: await outcome('app:name\u0000', {}),
+  nulError: await outcome('reject', { text: 'cut\u0000here' }),
+  nulEcho: await outcome('echo', { a: 'x\u0000y' }),
   appName: await outcome('app:name', {}),
   appVersion: await outcome('app:version', {}),
   appIdentifier: await outcome('app:identifier', {}),
