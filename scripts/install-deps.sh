@@ -16,6 +16,8 @@ packages=(
   chromium
   # end-to-end tests: display, window manager, audio server, desktop tools
   xvfb metacity wmctrl xdotool xclip imagemagick x11-utils pulseaudio pulseaudio-utils dbus-x11
+  # the silent clipboard manager of the clipboard tests
+  libx11-dev
 )
 
 # Node.js and npm may come from outside Debian (as on the build machines); only

@@ -76,9 +76,11 @@ std::expected<void, std::string> copy_to_clipboard(std::string_view text) {
     delete owned;
     return std::unexpected("the clipboard could not be taken over");
   }
-  // Lets a clipboard manager keep the text after the window has closed.
+  // Lets a clipboard manager keep the text after the window has closed. The
+  // text is handed over once, when the event loop ends (GTK waits at most 10 s
+  // for the manager there), and not here: storing now would run the event loop
+  // inside the copy for as long as the manager takes, other clicks included.
   gtk_clipboard_set_can_store(clipboard, nullptr, 0);
-  gtk_clipboard_store(clipboard);
   return {};
 }
 
