@@ -6,6 +6,9 @@ import type { HistoryItem, SettingsView } from "./models";
 import type { HistoryList, PageState } from "./state";
 
 const copiedMarkMs = 1200;
+// Laying out megabytes of dictation stalls the page: an entry shows its start (the
+// style sheet clamps it to a few lines) and a click copies the whole text by its id.
+const shownLength = 2000;
 
 // Fills `body` once both answers are in; the returned step runs after the body is on screen.
 export async function fillHistoryBody(state: PageState, body: HTMLElement): Promise<() => void> {
@@ -55,7 +58,7 @@ function entry(state: PageState, item: HistoryItem): HTMLButtonElement {
     element("span", undefined, copied ? state.labels.copied : (item.app ?? "")),
     element("span", undefined, item.when),
   );
-  node.append(element("div", "pell-entry-text", item.text), meta);
+  node.append(element("div", "pell-entry-text", shownText(item.text)), meta);
   node.addEventListener("click", () => {
     invoke("copy_history", { id: item.id }).then(
       () => markCopied(state, item.id),
@@ -63,6 +66,14 @@ function entry(state: PageState, item: HistoryItem): HTMLButtonElement {
     );
   });
   return node;
+}
+
+function shownText(text: string): string {
+  if (text.length <= shownLength) return text;
+  // Never split a surrogate pair.
+  const high = text.charCodeAt(shownLength - 1);
+  const end = high >= 0xd800 && high <= 0xdbff ? shownLength - 1 : shownLength;
+  return `${text.slice(0, end)}…`;
 }
 
 // A later copy moves the mark; the earlier timer then finds another entry marked and does nothing.

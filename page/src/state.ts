@@ -17,6 +17,9 @@ export interface PageState {
   copiedEntry: number | null;
   tryText: string;
   refreshTimer: ReturnType<typeof setTimeout> | null;
+  // An input method is composing in the try box; a drawing that came meanwhile waits for its end.
+  composing: boolean;
+  drawAfterComposition: boolean;
   labels: SettingsLabels;
   // The view whose drawing is on screen, and the history list when that is the history view.
   shownView: ViewName | null;
@@ -35,6 +38,8 @@ export function initialState(query: string): PageState {
     copiedEntry: null,
     tryText: "",
     refreshTimer: null,
+    composing: false,
+    drawAfterComposition: false,
     labels: {
       settingsTab: "Settings",
       historyTab: "History",

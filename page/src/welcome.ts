@@ -9,10 +9,17 @@ const refreshMs = 900;
 
 export async function drawWelcome(state: PageState, app: HTMLElement, redraw: () => void): Promise<void> {
   const view = await invoke<WelcomeView>("welcome");
+  // Replacing the try box mid-composition would drop what the input method is
+  // composing: draw once it has ended (compositionend asks for the view again).
+  if (state.composing) {
+    state.drawAfterComposition = true;
+    return;
+  }
 
   const oldRoot = state.shownView === "welcome" ? app.querySelector<HTMLElement>(".pell-welcome") : null;
+  const oldControls = oldRoot ? controls(oldRoot) : [];
+  const focusedIndex = oldControls.findIndex((control) => control === document.activeElement);
   const oldBox = oldRoot?.querySelector<HTMLTextAreaElement>(".pell-try-box") ?? null;
-  const boxHadFocus = oldBox !== null && document.activeElement === oldBox;
   // The view is redrawn while the user reads and types: keep where they were. Read
   // before the old view goes, since a detached element has no scroll position.
   const scrollTop = oldRoot?.scrollTop ?? 0;
@@ -22,12 +29,18 @@ export async function drawWelcome(state: PageState, app: HTMLElement, redraw: ()
   state.shownView = "welcome";
   state.historyList = null;
   root.scrollTop = scrollTop;
-  if (boxHadFocus || (view.modelReady && state.tryText.length === 0)) {
-    // Focusing scrolls the box into view, which would undo the kept position on every refresh.
-    box.focus({ preventScroll: oldRoot !== null });
-    if (boxHadFocus && oldBox) {
+  // Focusing scrolls the control into view, which would undo the kept position on every refresh.
+  const focusOptions = { preventScroll: oldRoot !== null };
+  // The view keeps the same controls in the same order, so the one at the same place
+  // takes over the focus: a keyboard user is not pulled away by a refresh.
+  const refocused = focusedIndex >= 0 ? controls(root)[focusedIndex] : undefined;
+  if (refocused) {
+    refocused.focus(focusOptions);
+    if (refocused === box && oldBox) {
       box.setSelectionRange(oldBox.selectionStart, oldBox.selectionEnd, oldBox.selectionDirection);
     }
+  } else if (view.modelReady && state.tryText.length === 0) {
+    box.focus(focusOptions);
   }
 
   if (state.refreshTimer !== null) clearTimeout(state.refreshTimer);
@@ -96,10 +109,23 @@ function buildWelcome(
     label.textContent = tryLabel();
     done.classList.toggle("cheered", cheered());
   });
+  box.addEventListener("compositionstart", () => {
+    state.composing = true;
+  });
+  box.addEventListener("compositionend", () => {
+    state.composing = false;
+    if (!state.drawAfterComposition) return;
+    state.drawAfterComposition = false;
+    redraw();
+  });
 
   const root = element("div", "pell-welcome");
   root.append(hero, card, tryCard, footer);
   return { root, box };
+}
+
+function controls(root: HTMLElement): HTMLElement[] {
+  return [...root.querySelectorAll<HTMLElement>("button, textarea")];
 }
 
 function checkRow(ready: boolean, title: string, detail: string, percent?: number): HTMLDivElement {

@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { openPage, settle, startBrowser, until } from "./support/browser.js";
+import { openPage, screenshot, settle, startBrowser, until } from "./support/browser.js";
 import { fakeProgram } from "./support/program.js";
 
 let session;
@@ -204,4 +204,51 @@ test("overlapping tab drawings: the one that lands last stays, and its tabs stil
   assert.deepEqual(program.commandNames(), ["settings"]);
   assert.deepEqual(await selected(), ["true", "false"]);
   await page.close();
+});
+
+test("long titles and details stay inside the window; the detail gives way to the title", async (t) => {
+  const update = "Pell 0.3.0 is ready: a quieter indicator, faster start-up and fixes for Bluetooth headsets. ".repeat(4);
+  const title = "A microphone whose name goes on and on: Studio Condenser USB Pro Series Mark II";
+  // Which parts are cut, and which still show a good share of their text.
+  for (const [name, row, cut, wide] of [
+    ["a long update text", { title: "Check for Updates", detail: update }, ["detail"], ["title", "detail"]],
+    ["a long title alone", { title, detail: null }, ["title"], ["title"]],
+    ["a long title and a long detail", { title, detail: update }, ["title", "detail"], ["title"]],
+  ]) {
+    await t.test(name, async () => {
+      const program = fakeProgram();
+      program.lines = [{ kind: "row", enabled: true, checked: true, action: "check-updates", ...row }, ...program.lines];
+      const page = await openPage(session, program, "", { viewport: { width: 380, height: 560 } });
+      const look = await page.evaluate(() => {
+        const row = document.querySelector(".deck-row");
+        const part = (name) => {
+          const node = row.querySelector(`.deck-row-${name}`);
+          if (!node) return null;
+          return { width: node.clientWidth, cut: node.scrollWidth > node.clientWidth, overflow: getComputedStyle(node).textOverflow };
+        };
+        const outside = [...document.querySelectorAll("#app *")]
+          .filter((n) => {
+            const box = n.getBoundingClientRect();
+            return box.width > 0 && (box.left < 0 || box.right > window.innerWidth);
+          })
+          .map((n) => n.className);
+        const body = document.querySelector(".pell-body");
+        return { title: part("title"), detail: part("detail"), outside, scrolls: body.scrollWidth > body.clientWidth };
+      });
+      assert.deepEqual(look.outside, []);
+      assert.equal(look.scrolls, false);
+      assert.deepEqual(
+        ["title", "detail"].filter((part) => look[part]?.cut),
+        cut,
+      );
+      for (const part of ["title", "detail"]) if (look[part]) assert.equal(look[part].overflow, "ellipsis", part);
+      for (const part of wide) assert.ok(look[part].width > 60, `${part} is ${look[part].width} px wide`);
+      if (!cut.includes("title")) {
+        const natural = await page.$eval(".deck-row-title", (n) => n.scrollWidth);
+        assert.equal(look.title.width, natural);
+      }
+      await screenshot(page, `settings-long-${name.replaceAll(" ", "-")}`);
+      await page.close();
+    });
+  }
 });

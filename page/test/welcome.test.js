@@ -276,3 +276,84 @@ test("both footer buttons send finish_welcome and nothing else", async () => {
   assert.equal(await page.locator("#app").innerHTML(), before);
   await page.close();
 });
+
+test("a keyboard user reaches the presets while the refresh keeps redrawing", async () => {
+  const program = fakeProgram();
+  program.welcome.modelReady = true; // the shortcut is not, so the view keeps refreshing
+  const page = await openWelcome(program);
+  const focused = () =>
+    page.evaluate(() => {
+      const node = document.activeElement;
+      return { text: node?.textContent ?? null, visible: node?.matches(":focus-visible") ?? false };
+    });
+  assert.equal(await tryBoxFocused(page), true);
+
+  // The presets come before the try box: Shift+Tab walks back to the last one.
+  await page.keyboard.press("Shift+Tab");
+  await page.keyboard.press("Shift+Tab");
+  assert.deepEqual(await focused(), { text: "Right Ctrl", visible: true });
+  for (const calls of [2, 3]) {
+    await page.clock.runFor(900);
+    await until(() => welcomeCalls(program) === calls, "refresh");
+    await settle(page);
+    assert.deepEqual(await focused(), { text: "Right Ctrl", visible: true });
+  }
+
+  program.calls.length = 0;
+  await page.keyboard.press("Enter");
+  await until(() => welcomeCalls(program) === 1, "redraw after the preset");
+  assert.deepEqual(program.calls[0], { command: "act", args: { action: "shortcut:right-ctrl" } });
+  await until(async () => (await page.locator(".pell-preset.active").textContent()) === "Right Ctrl", "active preset");
+  assert.equal((await focused()).text, "Right Ctrl");
+
+  // The footer buttons keep the focus too.
+  await page.locator(".pell-secondary").focus();
+  await page.clock.runFor(900);
+  await until(() => welcomeCalls(program) === 2, "refresh");
+  await settle(page);
+  assert.equal((await focused()).text, "Later");
+  await page.close();
+});
+
+test("a refresh waits for the input method to finish composing in the try box", async () => {
+  const program = fakeProgram();
+  program.welcome.modelReady = true;
+  const page = await openWelcome(program);
+  const ime = await page.context().newCDPSession(page);
+  const look = () =>
+    page.evaluate(() => {
+      const box = document.querySelector(".pell-try-box");
+      return { value: box.value, same: box.dataset.marked === "yes", label: document.querySelector(".pell-try-label").textContent };
+    });
+  // Marks the box on screen, so that a replaced one shows.
+  const mark = () => page.$eval(".pell-try-box", (box) => (box.dataset.marked = "yes"));
+  await page.locator(".pell-try-box").fill("Hi ");
+  await mark();
+
+  await ime.send("Input.imeSetComposition", { text: "にほん", selectionStart: 3, selectionEnd: 3 });
+  await page.clock.runFor(900);
+  await until(() => welcomeCalls(program) === 2, "the refresh during the composition");
+  await settle(page);
+  assert.deepEqual(await look(), { value: "Hi にほん", same: true, label: "✓ You're all set!" });
+  // While the composition lasts, nothing replaces the box and no further refresh is asked for.
+  await page.clock.runFor(5000);
+  await settle(page);
+  await ime.send("Input.imeSetComposition", { text: "日本", selectionStart: 2, selectionEnd: 2 });
+  assert.deepEqual(await look(), { value: "Hi 日本", same: true, label: "✓ You're all set!" });
+  assert.equal(welcomeCalls(program), 2);
+
+  // Committing ends the composition; the view is drawn then, keeping the text and the caret.
+  await ime.send("Input.insertText", { text: "日本" });
+  await until(() => welcomeCalls(program) === 3, "the redraw after the composition");
+  await until(async () => !(await look()).same, "the box drawn again");
+  assert.deepEqual(await look(), { value: "Hi 日本", same: false, label: "✓ You're all set!" });
+  assert.equal(await tryBoxFocused(page), true);
+  assert.deepEqual(await page.locator(".pell-try-box").evaluate((n) => [n.selectionStart, n.selectionEnd]), [5, 5]);
+  await page.keyboard.type("!");
+  assert.equal((await look()).value, "Hi 日本!");
+
+  // Refreshing goes on as before.
+  await page.clock.runFor(900);
+  await until(() => welcomeCalls(program) === 4, "refreshing again");
+  await page.close();
+});

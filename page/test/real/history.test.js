@@ -87,3 +87,44 @@ test("a click on an entry copies its text and marks it for a moment", async (t) 
   await until(async () => !(await entries(page)).some((entry) => entry[1] === "COPIED"), "the mark gone");
   assert.equal(await mail.locator(".pell-entry-meta > span").first().textContent(), "Mail");
 });
+
+test("ten entries of a megabyte each: the list shows the start of each, and a click copies all of it", async (t) => {
+  const folder = dataFolder();
+  t.after(() => folder.remove());
+  // Words, line breaks and one very long word, so that every way of breaking a line is laid out.
+  const chunk = `${"dictated words go on ".repeat(40)}\n${"x".repeat(3000)}\n`;
+  const text = (id) => `Entry ${id}: ${chunk.repeat(Math.ceil(1_000_000 / chunk.length))}`;
+  seedHistory(
+    folder.path,
+    Array.from({ length: 10 }, (_, i) => ({ id: i + 1, age: 100 - i, text: text(i + 1), app: "Notes" })),
+  );
+  const harness = await startHarness(folder.path);
+  t.after(() => harness.stop());
+  const backend = harness.backend();
+  const page = await openPage(servedBy(session, harness), backend, "?view=history", { waitForReady: false });
+  t.after(() => page.close());
+  await until(() => backend.named("ready").length === 1, "ready", 60000);
+  await until(async () => (await page.locator(".pell-entry").count()) === 10, "ten entries", 60000);
+
+  const shown = await page.$$eval(".pell-entry-text", (nodes) =>
+    nodes.map((n) => ({
+      start: n.textContent.slice(0, n.textContent.indexOf(":") + 1),
+      length: n.textContent.length,
+      lines: Math.round(n.clientHeight / parseFloat(getComputedStyle(n).lineHeight)),
+    })),
+  );
+  assert.deepEqual(
+    shown.map((entry) => entry.start),
+    Array.from({ length: 10 }, (_, i) => `Entry ${10 - i}:`),
+  );
+  for (const entry of shown) {
+    assert.ok(entry.length < 5000, `${entry.length} characters in the page`);
+    assert.ok(entry.lines >= 2 && entry.lines <= 8, `${entry.lines} lines shown`);
+  }
+  await screenshot(page, "real-history-long");
+
+  await page.locator(".pell-entry", { hasText: "Entry 4:" }).click();
+  await until(() => backend.named("copy_history").length === 1, "copy_history", 60000);
+  assert.deepEqual(backend.named("copy_history")[0].args, { id: 4 });
+  await until(async () => (await harness.clipboard()) === text(4), "the whole text on the clipboard", 60000);
+});

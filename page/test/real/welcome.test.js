@@ -84,3 +84,22 @@ test("a preset changes the shortcut and Later records the welcome and closes the
   assert.equal(readSettings(folder).muted, true);
   assert.equal(core.requests().at(-1), '{"cmd":"reload"}');
 });
+
+test("a keyboard user picks a preset while the view keeps polling for the shortcut", async (t) => {
+  // The model is ready and the keyboard watcher never starts: the view refreshes all along.
+  const { folder, backend, page } = await openWelcome(t, ['reply {"ok":true,"model":"ready"}']);
+  const focused = () => page.evaluate(() => document.activeElement?.textContent ?? null);
+  assert.equal(await page.evaluate(() => document.activeElement?.className), "pell-try-box");
+  await page.keyboard.press("Shift+Tab");
+  assert.equal(await focused(), "Left Ctrl");
+  for (const calls of [2, 3]) {
+    await page.clock.runFor(900);
+    await until(() => backend.named("welcome").length === calls, "a refresh");
+    await settle(page);
+    assert.equal(await focused(), "Left Ctrl");
+  }
+  await page.keyboard.press("Enter");
+  await until(() => readSettings(folder).shortcut?.key_code === 59, "the new shortcut in settings.json");
+  await until(async () => (await page.locator(".pell-preset.active").textContent()) === "Left Ctrl", "active preset");
+  assert.equal(await focused(), "Left Ctrl");
+});
