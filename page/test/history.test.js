@@ -15,7 +15,11 @@ const entries = (page) =>
   page.$$eval(".pell-history > *", (nodes) =>
     nodes.map((n) =>
       n.className === "pell-entry"
-        ? [n.type, n.querySelector(".pell-entry-text").textContent, ...[...n.querySelector(".pell-entry-meta").children].map((s) => s.textContent)]
+        ? [
+            n.type,
+            n.querySelector(".pell-entry-text").textContent,
+            ...[...n.querySelector(".pell-entry-meta").children].map((s) => s.textContent),
+          ]
         : [n.className, n.textContent],
     ),
   );
@@ -26,8 +30,14 @@ test("the history view: search box with the focus, then one entry per item in or
   const program = fakeProgram();
   const page = await openPage(session, program, "?view=history");
   assert.deepEqual(await page.$$eval("#app > *", (n) => n.map((e) => e.className)), ["pell-tabs", "pell-body"]);
-  assert.deepEqual(await page.$$eval(".pell-tab", (n) => n.map((e) => e.getAttribute("aria-selected"))), ["false", "true"]);
-  assert.deepEqual(await page.$$eval(".pell-body > *", (n) => n.map((e) => e.className)), ["pell-search-wrap", "pell-history"]);
+  assert.deepEqual(await page.$$eval(".pell-tab", (n) => n.map((e) => e.getAttribute("aria-selected"))), [
+    "false",
+    "true",
+  ]);
+  assert.deepEqual(await page.$$eval(".pell-body > *", (n) => n.map((e) => e.className)), [
+    "pell-search-wrap",
+    "pell-history",
+  ]);
   const box = page.locator(".pell-search-wrap > input.pell-search");
   assert.deepEqual(await box.evaluate((n) => [n.type, n.value, n.placeholder]), ["search", "", "Search"]);
   assert.ok(await searchFocused(page));
@@ -40,7 +50,10 @@ test("the history view: search box with the focus, then one entry per item in or
   // Line breaks kept, long words broken inside the window's width.
   const layout = await page.evaluate(() => {
     const texts = [...document.querySelectorAll(".pell-entry-text")];
-    return { lines: texts[1].getClientRects()[0].height / parseFloat(getComputedStyle(texts[1]).lineHeight), overflow: texts[2].scrollWidth > texts[2].clientWidth };
+    return {
+      lines: texts[1].getClientRects()[0].height / parseFloat(getComputedStyle(texts[1]).lineHeight),
+      overflow: texts[2].scrollWidth > texts[2].clientWidth,
+    };
   });
   assert.ok(layout.lines >= 2.9, `three lines, got ${layout.lines}`);
   assert.equal(layout.overflow, false);
@@ -87,7 +100,10 @@ test("switching tabs keeps the search text and gives the search box the focus ag
   await page.locator(".pell-tab", { hasText: "Settings" }).click();
   await page.locator(".deck-menu").waitFor();
   assert.deepEqual(program.commandNames(), ["settings"]);
-  assert.deepEqual(await page.$$eval(".pell-tab", (n) => n.map((e) => e.getAttribute("aria-selected"))), ["true", "false"]);
+  assert.deepEqual(await page.$$eval(".pell-tab", (n) => n.map((e) => e.getAttribute("aria-selected"))), [
+    "true",
+    "false",
+  ]);
 
   program.labels.historyTab = "Verlauf";
   program.calls.length = 0;
@@ -99,7 +115,10 @@ test("switching tabs keeps the search text and gives the search box the focus ag
   ]);
   assert.equal(await page.locator(".pell-search").inputValue(), "mara");
   assert.ok(await searchFocused(page));
-  assert.deepEqual((await entries(page)).map((e) => e[1]), ["Send the draft to Mara before lunch."]);
+  assert.deepEqual(
+    (await entries(page)).map((e) => e[1]),
+    ["Send the draft to Mara before lunch."],
+  );
   assert.deepEqual(await page.$$eval(".pell-tab", (n) => n.map((e) => e.textContent)), ["Settings", "Verlauf"]);
   await page.close();
 });
@@ -111,7 +130,10 @@ test("a copied entry shows the copied mark for 1200 ms; copying another moves it
 
   await page.locator(".pell-entry").nth(0).click();
   await until(async () => (await metaOf())[0] === "COPIED", "mark on the first entry");
-  assert.deepEqual(program.named("copy_history").map((c) => c.args), [{ id: 31 }]);
+  assert.deepEqual(
+    program.named("copy_history").map((c) => c.args),
+    [{ id: 31 }],
+  );
   assert.deepEqual(await metaOf(), ["COPIED", "", "Notes", "Editor"]);
 
   await page.clock.runFor(600);
@@ -131,7 +153,10 @@ test("a copied entry shows the copied mark for 1200 ms; copying another moves it
 
   await page.locator(".pell-entry").nth(3).click();
   await until(async () => (await metaOf())[3] === "COPIED", "mark on the negative id");
-  assert.deepEqual(program.named("copy_history").map((c) => c.args.id), [31, 30, -3]);
+  assert.deepEqual(
+    program.named("copy_history").map((c) => c.args.id),
+    [31, 30, -3],
+  );
   await page.close();
 });
 

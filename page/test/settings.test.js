@@ -41,7 +41,14 @@ test("the settings view draws the tab bar and every line of the answer", async (
   const page = await openPage(session, program);
 
   const tabs = await page.$$eval("#app > nav.pell-tabs[role=tablist] > *", (nodes) =>
-    nodes.map((n) => [n.tagName, n.type, n.className, n.getAttribute("role"), n.getAttribute("aria-selected"), n.textContent]),
+    nodes.map((n) => [
+      n.tagName,
+      n.type,
+      n.className,
+      n.getAttribute("role"),
+      n.getAttribute("aria-selected"),
+      n.textContent,
+    ]),
   );
   assert.deepEqual(tabs, [
     ["BUTTON", "button", "pell-tab", "tab", "true", "Einstellungen"],
@@ -51,7 +58,13 @@ test("the settings view draws the tab bar and every line of the answer", async (
 
   const check = (text) => `SPAN.deck-row-check=${text}`;
   assert.deepEqual(await describeRows(page), [
-    { role: "menuitem", disabled: "true", checked: null, label: "Pell is not running", parts: [check(""), "SPAN.deck-row-title=Pell is not running"] },
+    {
+      role: "menuitem",
+      disabled: "true",
+      checked: null,
+      label: "Pell is not running",
+      parts: [check(""), "SPAN.deck-row-title=Pell is not running"],
+    },
     { separator: true },
     {
       role: "menuitem",
@@ -60,9 +73,21 @@ test("the settings view draws the tab bar and every line of the answer", async (
       label: "Shortcut, Right Alt",
       parts: [check(""), "SPAN.deck-row-title=Shortcut", "SPAN.deck-row-detail=Right Alt"],
     },
-    { role: "menuitem", disabled: null, checked: "true", label: "Right Alt", parts: [check("✓"), "SPAN.deck-row-title=Right Alt"] },
+    {
+      role: "menuitem",
+      disabled: null,
+      checked: "true",
+      label: "Right Alt",
+      parts: [check("✓"), "SPAN.deck-row-title=Right Alt"],
+    },
     // An empty detail is no detail.
-    { role: "menuitem", disabled: null, checked: null, label: "Check for Updates", parts: [check(""), "SPAN.deck-row-title=Check for Updates"] },
+    {
+      role: "menuitem",
+      disabled: null,
+      checked: null,
+      label: "Check for Updates",
+      parts: [check(""), "SPAN.deck-row-title=Check for Updates"],
+    },
     { role: "menuitem", disabled: null, checked: null, label: "", parts: [check(""), "SPAN.deck-row-title="] },
   ]);
   await page.close();
@@ -110,7 +135,14 @@ test("a refused action redraws the unchanged view and shows no error text", asyn
 test("disabled rows send nothing and do not light up under the pointer", async () => {
   const program = fakeProgram();
   // Also a disabled row that carries an action: only `enabled` decides.
-  program.lines.push({ kind: "row", title: "Odd row", detail: "x", enabled: false, checked: false, action: "toggle:muted" });
+  program.lines.push({
+    kind: "row",
+    title: "Odd row",
+    detail: "x",
+    enabled: false,
+    checked: false,
+    action: "toggle:muted",
+  });
   const page = await openPage(session, program);
   const colours = await page.evaluate(() => {
     const css = getComputedStyle(document.documentElement);
@@ -120,7 +152,11 @@ test("disabled rows send nothing and do not light up under the pointer", async (
       probe.style.color = css.getPropertyValue(name);
       return getComputedStyle(probe).color;
     };
-    const out = { disabled: resolve("--deck-disabled"), accent: resolve("--deck-accent"), onAccent: resolve("--deck-on-accent") };
+    const out = {
+      disabled: resolve("--deck-disabled"),
+      accent: resolve("--deck-accent"),
+      onAccent: resolve("--deck-on-accent"),
+    };
     probe.remove();
     return out;
   });
@@ -129,7 +165,10 @@ test("disabled rows send nothing and do not light up under the pointer", async (
   for (const title of ["Pell is not running", "Shortcut", "Indicator", "Microphone", "Odd row"]) {
     const row = page.locator(".deck-row", { hasText: title }).first();
     await row.hover();
-    const style = await row.evaluate((n) => ({ color: getComputedStyle(n).color, background: getComputedStyle(n).backgroundColor }));
+    const style = await row.evaluate((n) => ({
+      color: getComputedStyle(n).color,
+      background: getComputedStyle(n).backgroundColor,
+    }));
     assert.equal(style.color, colours.disabled, title);
     assert.equal(style.background, "rgba(0, 0, 0, 0)", title);
     await row.click({ force: true });
@@ -137,7 +176,10 @@ test("disabled rows send nothing and do not light up under the pointer", async (
   // Clicked last, so anything the disabled rows had sent would come before it.
   const enabled = page.locator(".deck-row", { hasText: "Hold to talk" });
   await enabled.hover();
-  const lit = await enabled.evaluate((n) => ({ color: getComputedStyle(n).color, background: getComputedStyle(n).backgroundColor }));
+  const lit = await enabled.evaluate((n) => ({
+    color: getComputedStyle(n).color,
+    background: getComputedStyle(n).backgroundColor,
+  }));
   assert.deepEqual(lit, { color: colours.onAccent, background: colours.accent });
   await enabled.click();
   await until(() => program.named("settings").length === 1, "redraw");
@@ -207,7 +249,9 @@ test("overlapping tab drawings: the one that lands last stays, and its tabs stil
 });
 
 test("long titles and details stay inside the window; the detail gives way to the title", async (t) => {
-  const update = "Pell 0.3.0 is ready: a quieter indicator, faster start-up and fixes for Bluetooth headsets. ".repeat(4);
+  const update = "Pell 0.3.0 is ready: a quieter indicator, faster start-up and fixes for Bluetooth headsets. ".repeat(
+    4,
+  );
   const title = "A microphone whose name goes on and on: Studio Condenser USB Pro Series Mark II";
   // Which parts are cut, and which still show a good share of their text.
   for (const [name, row, cut, wide] of [
@@ -217,14 +261,21 @@ test("long titles and details stay inside the window; the detail gives way to th
   ]) {
     await t.test(name, async () => {
       const program = fakeProgram();
-      program.lines = [{ kind: "row", enabled: true, checked: true, action: "check-updates", ...row }, ...program.lines];
+      program.lines = [
+        { kind: "row", enabled: true, checked: true, action: "check-updates", ...row },
+        ...program.lines,
+      ];
       const page = await openPage(session, program, "", { viewport: { width: 380, height: 560 } });
       const look = await page.evaluate(() => {
         const row = document.querySelector(".deck-row");
         const part = (name) => {
           const node = row.querySelector(`.deck-row-${name}`);
           if (!node) return null;
-          return { width: node.clientWidth, cut: node.scrollWidth > node.clientWidth, overflow: getComputedStyle(node).textOverflow };
+          return {
+            width: node.clientWidth,
+            cut: node.scrollWidth > node.clientWidth,
+            overflow: getComputedStyle(node).textOverflow,
+          };
         };
         const outside = [...document.querySelectorAll("#app *")]
           .filter((n) => {

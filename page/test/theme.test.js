@@ -100,7 +100,10 @@ test("screenshots of every view, light and dark", async () => {
     const historyPage = await openPage(session, history, "?view=history");
     await historyPage.emulateMedia({ colorScheme: scheme });
     await historyPage.locator(".pell-entry").nth(1).click();
-    await until(async () => (await historyPage.locator(".pell-entry-meta").nth(1).textContent()).startsWith("COPIED"), "mark");
+    await until(
+      async () => (await historyPage.locator(".pell-entry-meta").nth(1).textContent()).startsWith("COPIED"),
+      "mark",
+    );
     await screenshot(historyPage, `history-${scheme}`);
     await historyPage.close();
 

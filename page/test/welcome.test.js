@@ -28,10 +28,14 @@ test("the welcome view draws hero, checklist, presets, try card and footer", asy
       root: [...q(".pell-welcome").children].map((n) => n.className),
       hero: [...q(".pell-welcome-hero").children].map((n) => `${n.tagName}.${n.className}=${n.textContent}`),
       card: [...q(".pell-welcome-card").children].map((n) => n.className),
-      dots: [...document.querySelectorAll(".pell-check-row > span.pell-dot")].map((n) => `${n.className}=${n.textContent}`),
+      dots: [...document.querySelectorAll(".pell-check-row > span.pell-dot")].map(
+        (n) => `${n.className}=${n.textContent}`,
+      ),
       titles: text(".pell-check-copy > .pell-check-title"),
       details: text(".pell-check-copy > .pell-check-detail"),
-      presets: [...document.querySelectorAll(".pell-presets > button")].map((n) => `${n.type}:${n.className}=${n.textContent}`),
+      presets: [...document.querySelectorAll(".pell-presets > button")].map(
+        (n) => `${n.type}:${n.className}=${n.textContent}`,
+      ),
       tryCard: [...q(".pell-try-card").children].map((n) => n.className),
       tryLabel: q(".pell-try-label").textContent,
       box: [q("textarea.pell-try-box").rows, q(".pell-try-box").value, q(".pell-try-box").placeholder],
@@ -92,7 +96,9 @@ test("the progress bar shows only while the model is not ready, its fill clamped
         assert.deepEqual(bars, []);
       } else {
         const ratio = await page.$eval(".pell-progress-track", (track) =>
-          Math.round((100 * track.firstElementChild.getBoundingClientRect().width) / track.getBoundingClientRect().width),
+          Math.round(
+            (100 * track.firstElementChild.getBoundingClientRect().width) / track.getBoundingClientRect().width,
+          ),
         );
         assert.deepEqual(bars, [{ row: "Voice model", children: ["pell-progress-fill:0"], width }]);
         assert.equal(`${ratio}%`, width);
@@ -107,7 +113,10 @@ test("typing in the try box cheers the done button unless the text is blank, and
   const page = await openWelcome(program);
   const box = page.locator(".pell-try-box");
   const look = () =>
-    page.evaluate(() => [document.querySelector(".pell-try-label").textContent, document.querySelector(".pell-primary").className]);
+    page.evaluate(() => [
+      document.querySelector(".pell-try-label").textContent,
+      document.querySelector(".pell-primary").className,
+    ]);
   program.calls.length = 0;
 
   await box.fill("   \n ");
@@ -170,7 +179,10 @@ test("a refresh keeps the view where the user scrolled it, also while the try bo
       const root = document.querySelector(".pell-welcome");
       return { top: root.scrollTop, focused: document.activeElement?.className === "pell-try-box" };
     });
-  assert.ok(await page.$eval(".pell-welcome", (n) => n.scrollHeight > n.clientHeight), "the view is taller than the window");
+  assert.ok(
+    await page.$eval(".pell-welcome", (n) => n.scrollHeight > n.clientHeight),
+    "the view is taller than the window",
+  );
   assert.equal((await look()).focused, true);
 
   for (const [calls, text] of [
@@ -323,7 +335,11 @@ test("a refresh waits for the input method to finish composing in the try box", 
   const look = () =>
     page.evaluate(() => {
       const box = document.querySelector(".pell-try-box");
-      return { value: box.value, same: box.dataset.marked === "yes", label: document.querySelector(".pell-try-label").textContent };
+      return {
+        value: box.value,
+        same: box.dataset.marked === "yes",
+        label: document.querySelector(".pell-try-label").textContent,
+      };
     });
   // Marks the box on screen, so that a replaced one shows.
   const mark = () => page.$eval(".pell-try-box", (box) => (box.dataset.marked = "yes"));

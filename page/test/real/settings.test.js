@@ -3,7 +3,15 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { openPage, screenshot, startBrowser, until } from "../support/browser.js";
-import { dataFolder, readSettings, seedHistory, servedBy, startFakeCore, startHarness, writeSettings } from "./harness.js";
+import {
+  dataFolder,
+  readSettings,
+  seedHistory,
+  servedBy,
+  startFakeCore,
+  startHarness,
+  writeSettings,
+} from "./harness.js";
 
 let session;
 before(async () => {
@@ -13,7 +21,8 @@ after(async () => {
   await session?.close();
 });
 
-const row = (page, title) => page.locator(".deck-row", { has: page.locator(".deck-row-title", { hasText: new RegExp(`^${title}$`) }) });
+const row = (page, title) =>
+  page.locator(".deck-row", { has: page.locator(".deck-row-title", { hasText: new RegExp(`^${title}$`) }) });
 const checkedTitles = (page) =>
   page.$$eval(".deck-row[aria-checked=true] .deck-row-title", (nodes) => nodes.map((n) => n.textContent));
 
@@ -53,7 +62,10 @@ test("a click on a row changes settings.json, sends reload and the redraw shows 
 
   await row(page, "Mute sounds").click();
   await until(() => readSettings(folder).muted === true, "muted in settings.json");
-  await until(async () => (await row(page, "Mute sounds").getAttribute("aria-checked")) === "true", "the redrawn check");
+  await until(
+    async () => (await row(page, "Mute sounds").getAttribute("aria-checked")) === "true",
+    "the redrawn check",
+  );
   // The rest of the file is kept, the core's keys included.
   assert.equal(readSettings(folder).pill, "top");
   assert.deepEqual(readSettings(folder).words, ["Pell"]);

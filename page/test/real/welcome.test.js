@@ -74,7 +74,10 @@ test("a preset changes the shortcut and Later records the welcome and closes the
   await until(() => readSettings(folder).shortcut?.key_code === 59, "the new shortcut in settings.json");
   assert.deepEqual(readSettings(folder).shortcut, { kind: "modifier", key_code: 59, modifiers: 0 });
   await until(async () => (await page.locator(".pell-preset.active").textContent()) === "Left Ctrl", "active preset");
-  assert.equal(await page.locator(".pell-try-box").getAttribute("placeholder"), "Hold Left Ctrl to talk, or tap it to start and stop");
+  assert.equal(
+    await page.locator(".pell-try-box").getAttribute("placeholder"),
+    "Hold Left Ctrl to talk, or tap it to start and stop",
+  );
   assert.deepEqual(core.requests(), ['{"cmd":"status"}', '{"cmd":"reload"}', '{"cmd":"status"}']);
   assert.equal(readSettings(folder).welcomed, false);
 
