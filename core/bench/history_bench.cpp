@@ -1,6 +1,7 @@
 // The store against the same SQL driven straight through the sqlite3 C API, on
 // generated databases of 10k, 100k and 1M dictations. Prints store/raw ratios
-// at the end; the goal is at most 1.1 on every case.
+// at the end; the goal is at most 1.1 on every case. The search_pasted cases
+// (store only) time pasted texts, whose goal is well under a second at 1M.
 //
 // Generated databases are kept in <temp>/pell-core-bench and reused. Set
 // PELL_BENCH_SIZES (e.g. "10000,100000") to run fewer sizes.
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -168,6 +170,48 @@ void raw_search_cjk(benchmark::State& state, std::filesystem::path path) {
   }
 }
 
+// Pasted texts: the search uses their first terms only, so each should answer
+// in well under a second even at 1M dictations. No raw counterpart: the time
+// itself is the figure.
+
+// `count` terms taken in turn from `terms`, space-separated.
+std::string pasted(std::span<const char* const> terms, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text.append(terms[i % terms.size()]).append(" ");
+  return text;
+}
+
+// Common words of the generated dictations, so that every term used matches a lot.
+constexpr const char* kCommonWords[] = {
+    "the",     "a",      "meeting", "tomorrow", "please", "send",   "report", "about",
+    "project", "budget", "review",  "call",     "me",     "when",   "you",    "are",
+    "free",    "thanks", "for",     "help",     "with",   "design", "draft",  "email",
+    "client",  "update", "status",  "next",     "week",   "friday", "monday", "lunch"};
+constexpr const char* kCommonCjkTerms[] = {"\u4F1A\u8B70", "\u65E5", "\u306E", "\u660E"};
+
+// One word of a megabyte, which the index's tokenizer cuts into a long phrase.
+std::string one_long_word() {
+  std::string text;
+  while (text.size() < (1 << 20)) text += "the.";
+  return text;
+}
+
+// Different long words of the two commonest tokens (word i spells i in
+// binary from its start), each a long phrase.
+std::string long_phrases(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string word;
+    for (std::size_t bit = 0; word.size() < 2000; ++bit) word += (i >> (bit % 64)) & 1 ? "the." : "a.";
+    text += word + " ";
+  }
+  return text;
+}
+
+void store_search_pasted(benchmark::State& state, std::filesystem::path path, std::string query) {
+  store_search(state, std::move(path), query.c_str());
+}
+
 using history_bench::RatioReporter;
 
 std::vector<std::int64_t> sizes() {
@@ -208,6 +252,18 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("search_fetch_prefix/raw" + n).c_str(), raw_search_prefix, path);
     benchmark::RegisterBenchmark(("search_fetch_cjk/store" + n).c_str(), store_search, path, kCjkQuery);
     benchmark::RegisterBenchmark(("search_fetch_cjk/raw" + n).c_str(), raw_search_cjk, path);
+    benchmark::RegisterBenchmark(("search_pasted_words_1M/store" + n).c_str(), store_search_pasted, path,
+                                 pasted(kCommonWords, 1'000'000))
+        ->Iterations(3);
+    benchmark::RegisterBenchmark(("search_pasted_cjk_2000/store" + n).c_str(), store_search_pasted, path,
+                                 pasted(kCommonCjkTerms, 2000))
+        ->Iterations(3);
+    benchmark::RegisterBenchmark(("search_pasted_one_long_word/store" + n).c_str(), store_search_pasted, path,
+                                 one_long_word())
+        ->Iterations(3);
+    benchmark::RegisterBenchmark(("search_pasted_long_phrases/store" + n).c_str(), store_search_pasted, path,
+                                 long_phrases(100000))
+        ->Iterations(3);
   }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -44,6 +44,17 @@ TEST(SplitTerms, CutsAtWhiteSpaceClusters) {
   }
 }
 
+TEST(SplitTerms, StopsAfterTheFirstTerms) {
+  using Terms = std::vector<std::string_view>;
+  const std::string text = " a  b\u0301 c ";
+  EXPECT_EQ(chars::split_terms(text, 0), Terms{});
+  EXPECT_EQ(chars::split_terms(text, 1), Terms{"a"});
+  EXPECT_EQ(chars::split_terms(text, 2), (Terms{"a", "b\u0301"}));
+  EXPECT_EQ(chars::split_terms(text, 3), (Terms{"a", "b\u0301", "c"}));
+  EXPECT_EQ(chars::split_terms(text, 4), chars::split_terms(text));
+  EXPECT_EQ(chars::split_terms("x yz", 2), (Terms{"x", "yz"}));  // the last runs to the end
+}
+
 TEST(SplitTerms, TermsAreViewsIntoTheText) {
   const std::string text = " ab cd";
   const auto terms = chars::split_terms(text);

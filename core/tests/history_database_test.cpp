@@ -7,15 +7,18 @@
 #include "core/src/history/history.h"
 #include "core/src/history/reader.h"
 #include "core/src/history/recent_entries.h"
+#include "core/src/history/search.h"
 #include "core/tests/history_fixture.h"
 
 namespace {
 
 using history::History;
+using history_test::ids_of;
 using history_test::TempFolder;
 
+// The schema as it stands in the file, read without running any script.
 std::vector<std::string> schema_of(const std::filesystem::path& path) {
-  auto connection = history_test::core_connection(path);
+  auto connection = std::move(*history::open_connection(path, false));
   sqlite3_stmt* raw = nullptr;
   sqlite3_prepare_v2(connection.get(), "SELECT name || ':' || sql FROM sqlite_master ORDER BY name", -1, &raw,
                      nullptr);
@@ -157,6 +160,93 @@ TEST(HistoryDatabase, VanishedFolderAndFileAreCreatedAgain) {
   std::lock_guard guard(store.lock);
   ASSERT_TRUE(history::ensure_open(store).has_value());
   EXPECT_TRUE(std::filesystem::exists(store.path));
+}
+
+std::int64_t row_count(const std::filesystem::path& path) {
+  auto connection = std::move(*history::open_connection(path, false));
+  sqlite3_stmt* raw = nullptr;
+  sqlite3_prepare_v2(connection.get(), "SELECT count(*) FROM dictations", -1, &raw, nullptr);
+  history::Statement statement(raw);
+  EXPECT_EQ(sqlite3_step(raw), SQLITE_ROW) << sqlite3_errmsg(connection.get());
+  return sqlite3_column_int64(raw, 0);
+}
+
+// A database that an older core made: its own table, rows, no index.
+void make_old_database(const std::filesystem::path& path, std::string_view create_table,
+                       std::string_view insert_rows) {
+  auto old = std::move(*history::open_connection(path, false));
+  history_test::exec(old.get(), "PRAGMA journal_mode=WAL");
+  history_test::exec(old.get(), create_table);
+  history_test::exec(old.get(), insert_rows);
+}
+
+TEST(HistoryDatabase, TableWithoutTheUsedColumnsIsLeftAsItIs) {
+  const struct {
+    const char* table;
+    const char* rows;
+    const char* insert;  // as the older core inserts
+    const char* error;
+  } cases[] = {
+      {"CREATE TABLE dictations(id INTEGER PRIMARY KEY, at REAL NOT NULL, text TEXT NOT NULL)",
+       "INSERT INTO dictations(at, text) VALUES (1, 'old one'), (2, 'old two')",
+       "INSERT INTO dictations(at, text) VALUES (3, 'old three')",
+       "the history database has another layout: table dictations has no column app"},
+      {"CREATE TABLE dictations(id INTEGER PRIMARY KEY, text TEXT)",
+       "INSERT INTO dictations(text) VALUES ('old one'), ('old two')",
+       "INSERT INTO dictations(text) VALUES ('old three')",
+       "the history database has another layout: table dictations has no columns at, app"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    TempFolder folder;
+    const auto path = folder.path() / "History.sqlite";
+    make_old_database(path, c.table, c.rows);
+    const auto before = schema_of(path);
+
+    History store(path);
+    auto entries = history::recent_entries(store, 100);
+    ASSERT_FALSE(entries.has_value());
+    EXPECT_EQ(entries.error(), c.error);
+    auto reader = history::open_reader(store);
+    ASSERT_FALSE(reader.has_value());
+    EXPECT_EQ(reader.error(), c.error);
+    auto wiped = history::clear_history(store);
+    ASSERT_FALSE(wiped.has_value());
+    EXPECT_EQ(wiped.error(), c.error);
+    EXPECT_FALSE(store.conn);
+
+    // Nothing was added, nothing dropped, and the older core goes on inserting.
+    EXPECT_EQ(schema_of(path), before);
+    EXPECT_EQ(row_count(path), 2);
+    auto old = std::move(*history::open_connection(path, false));
+    history_test::exec(old.get(), c.insert);
+    EXPECT_EQ(row_count(path), 3);
+  }
+}
+
+TEST(HistoryDatabase, OldEntriesAreIndexedWhenTheIndexIsCreated) {
+  TempFolder folder;
+  const auto path = folder.path() / "History.sqlite";
+  // Names in another case and no `bundle`: what the store reads is all there.
+  make_old_database(
+      path, "CREATE TABLE dictations(ID INTEGER PRIMARY KEY, At REAL NOT NULL, Text TEXT, App TEXT)",
+      "INSERT INTO dictations VALUES (1, 1, 'apple pie', 'Notes'), (2, 2, 'banana bread', NULL), "
+      "(3, 3, 'apple cake', 'Mail')");
+
+  History store(path);
+  auto reader = history::open_reader(store);
+  ASSERT_TRUE(reader.has_value() && *reader) << (reader ? "" : reader.error());
+  EXPECT_EQ(history::search_ids(**reader, "apple"), (std::vector<std::int64_t>{3, 1}));
+  EXPECT_EQ(history::search_ids(**reader, "notes"), std::vector<std::int64_t>{1});
+  EXPECT_EQ(history::search_ids(**reader, "bread"), std::vector<std::int64_t>{2});
+  EXPECT_EQ(ids_of(*history::recent_entries(store, 100)), (std::vector<std::int64_t>{3, 2, 1}));
+
+  // New entries come in through the trigger, and the index is filled only once.
+  auto core = history_test::core_connection(path);
+  const auto id = history_test::insert_entry(core.get(), "apple tart");
+  History again(path);
+  auto second = std::move(*history::open_reader(again));
+  EXPECT_EQ(history::search_ids(*second, "apple"), (std::vector<std::int64_t>{id, 3, 1}));
 }
 
 TEST(RunScript, RowsCountAsSuccessAndEarlierStatementsStay) {

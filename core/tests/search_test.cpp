@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/src/chars/terms.h"
 #include "core/src/history/reader.h"
 #include "core/src/history/search.h"
 #include "core/tests/history_fixture.h"
@@ -16,6 +17,76 @@ TEST(SearchSteps, QuotesAreRemovedAndEmptyTermsDropped) {
   EXPECT_EQ(history::search_terms("\"hello\" wor"), (Terms{"hello", "wor"}));
   // A quote carrying a combining mark is another character and stays.
   EXPECT_EQ(history::search_terms("\"\u0301x"), Terms{"\"\u0301x"});
+}
+
+// `count` copies of `term`, one space after each.
+std::string repeated(std::string_view term, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text.append(term).append(" ");
+  return text;
+}
+
+// "w0 w1 w2 ...": `count` different terms from `first` on.
+std::string numbered(std::size_t first, std::size_t count) {
+  std::string text;
+  for (std::size_t i = first; i < first + count; ++i) text += "w" + std::to_string(i) + " ";
+  return text;
+}
+
+TEST(SearchSteps, OnlyTheFirstTermsAndTheirFirstBytesAreUsed) {
+  using Terms = std::vector<std::string>;
+  const std::size_t kMax = history::kMaxSearchTerms;
+  EXPECT_GE(kMax, 32u);
+  EXPECT_EQ(history::search_terms(numbered(0, kMax + 1000)), history::search_terms(numbered(0, kMax)));
+  EXPECT_EQ(history::search_terms(numbered(0, kMax)).size(), kMax);
+  // A term of quotes only counts among them, though it is dropped afterwards;
+  // a repeated term adds nothing and is dropped too.
+  EXPECT_EQ(history::search_terms("\"\" " + numbered(0, kMax)).size(), kMax - 1);
+  EXPECT_EQ(history::search_terms("a b a \"a\" B"), (Terms{"a", "b", "B"}));
+
+  // Terms are cut at a cluster boundary; a single longer cluster stays whole.
+  const std::size_t kBytes = history::kMaxTermBytes;
+  EXPECT_EQ(history::search_terms(std::string(kBytes + 1, 'x') + " y"),
+            (Terms{std::string(kBytes, 'x'), "y"}));
+  std::string marked;
+  while (marked.size() + 3 <= kBytes) marked += "e\u0301";
+  EXPECT_EQ(history::search_terms(marked + "e\u0301e"), Terms{marked});
+  std::string one_cluster = "e";
+  while (one_cluster.size() <= kBytes) one_cluster += "\u0301";
+  EXPECT_EQ(history::search_terms(one_cluster + " y"), (Terms{one_cluster, "y"}));
+  const std::string megabyte(1 << 20, 'z');
+  EXPECT_EQ(history::search_terms(megabyte), Terms{megabyte.substr(0, kBytes)});
+}
+
+TEST(SearchSteps, TheWordsOfAllTermsAreBoundedTogether) {
+  const std::pair<std::string, std::size_t> counts[] = {
+      {"", 0},
+      {"word", 1},
+      {"a,b.c", 3},
+      {"e\u0301x", 2},
+      {"\u65E5\u672C\u8A9E", 1},
+      {"a\u2014b", 2},
+      {"\uE000\uE001", 1},
+      {"x1\u00B2 --", 1},
+      {"\xFF\xFE"
+       "a",
+       1},
+  };
+  for (const auto& [term, count] : counts) EXPECT_EQ(chars::word_count(term), count) << term;
+
+  // Terms of three words each: those that fit in the budget, whole, in order.
+  const std::size_t kFit = history::kMaxSearchWords / 3;
+  std::string text;
+  for (std::size_t i = 0; i < kFit + 5; ++i) text += "w" + std::to_string(i) + ".x.y ";
+  const auto terms = history::search_terms(text);
+  ASSERT_EQ(terms.size(), kFit);
+  EXPECT_EQ(terms.back(), "w" + std::to_string(kFit - 1) + ".x.y");
+  // A term that would overflow ends them, though a later one would fit.
+  std::string dotted;
+  while (dotted.size() < 2 * history::kMaxTermBytes) dotted += "a.";
+  const auto cut = history::search_terms(dotted + " b." + dotted + " c");
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_EQ(chars::word_count(cut[0]), history::kMaxTermBytes / 2);
 }
 
 TEST(SearchSteps, FullTextTermsArePrefixPhrases) {
@@ -152,6 +223,21 @@ TEST_F(SearchTest, RepeatedSearchesReuseTheirStatements) {
   search("\u65E5 a");
   search("\u672C b");
   EXPECT_EQ(reader->stmts.statements.size(), 2u);
+}
+
+// A pasted page answers as its first terms do; the terms beyond them (here
+// ones that match nothing, or more than SQLite can take in one expression)
+// play no part.
+TEST_F(SearchTest, LongTextsAnswerAsTheirFirstTerms) {
+  const std::size_t kMax = history::kMaxSearchTerms;
+  const std::string full_text_start = "hello " + repeated("wor", kMax - 1);
+  EXPECT_EQ(search(full_text_start), (Ids{4, 3, 2, 1}));
+  EXPECT_EQ(search(full_text_start + repeated("nothere", 100000)), (Ids{4, 3, 2, 1}));
+
+  const std::string cjk_start = "\u65E5\u672C " + repeated("\u65E5", kMax - 1);
+  EXPECT_EQ(search(cjk_start), (Ids{14, 13, 8, 7, 6}));
+  EXPECT_EQ(search(cjk_start + repeated("\u7121", 2000)), (Ids{14, 13, 8, 7, 6}));
+  EXPECT_EQ(search(repeated("\u65E5", 2000)), (Ids{14, 13, 8, 7, 6}));
 }
 
 TEST(SearchMany, AllMatchesLargestFirst) {

@@ -6,29 +6,42 @@
 
 namespace chars {
 
+std::size_t next_grapheme_boundary(GraphemeCursor& cursor) {
+  const std::string_view text = cursor.text;
+  while (cursor.position < text.size()) {
+    const std::size_t at = cursor.position;
+    const DecodedCodePoint decoded = decode_code_point(text, at);
+    const bool valid = decoded.code_point != kInvalidCodePoint;
+    const auto current = static_cast<utf8proc_int32_t>(decoded.code_point);
+    const bool boundary =
+        at > 0 && (!valid || !cursor.previous_valid ||
+                   utf8proc_grapheme_break_stateful(cursor.previous, current, &cursor.state));
+    if (!valid) cursor.state = 0;
+    cursor.previous_valid = valid;
+    cursor.previous = current;
+    cursor.position += decoded.length;
+    if (boundary) return at;
+  }
+  if (cursor.ended || text.empty()) return std::string_view::npos;
+  cursor.ended = true;
+  return text.size();
+}
+
+std::string_view grapheme_prefix(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return text;
+  GraphemeCursor cursor{.text = text};
+  std::size_t end = next_grapheme_boundary(cursor);
+  for (std::size_t next; (next = next_grapheme_boundary(cursor)) <= max_bytes;) end = next;
+  return text.substr(0, end);
+}
+
 std::vector<std::size_t> grapheme_boundaries(std::string_view text) {
   std::vector<std::size_t> boundaries;
   boundaries.reserve(text.size() + 1);
   boundaries.push_back(0);
-  utf8proc_int32_t state = 0;
-  bool previous_valid = false;
-  utf8proc_int32_t previous = 0;
-  std::size_t position = 0;
-  while (position < text.size()) {
-    const DecodedCodePoint decoded = decode_code_point(text, position);
-    const bool valid = decoded.code_point != kInvalidCodePoint;
-    if (position > 0) {
-      const auto current = static_cast<utf8proc_int32_t>(decoded.code_point);
-      if (!valid || !previous_valid || utf8proc_grapheme_break_stateful(previous, current, &state)) {
-        boundaries.push_back(position);
-      }
-    }
-    if (!valid) state = 0;
-    previous_valid = valid;
-    previous = static_cast<utf8proc_int32_t>(decoded.code_point);
-    position += decoded.length;
-  }
-  if (!text.empty()) boundaries.push_back(text.size());
+  GraphemeCursor cursor{.text = text};
+  for (std::size_t at; (at = next_grapheme_boundary(cursor)) != std::string_view::npos;)
+    boundaries.push_back(at);
   return boundaries;
 }
 

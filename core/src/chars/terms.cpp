@@ -1,18 +1,22 @@
 #include "core/src/chars/terms.h"
 
+#include <utf8proc.h>
+
 #include "core/src/chars/graphemes.h"
 #include "core/src/chars/utf8.h"
 #include "core/src/chars/white_space.h"
 
 namespace chars {
 
-std::vector<std::string_view> split_terms(std::string_view text) {
+std::vector<std::string_view> split_terms(std::string_view text, std::size_t max_terms) {
   std::vector<std::string_view> terms;
-  const std::vector<std::size_t> boundaries = grapheme_boundaries(text);
+  GraphemeCursor cursor{.text = text};
   bool in_term = false;
   std::size_t term_start = 0;
-  for (std::size_t i = 0; i + 1 < boundaries.size(); ++i) {
-    const std::size_t start = boundaries[i];
+  std::size_t start = 0;  // of the cluster at hand
+  for (std::size_t end;
+       terms.size() < max_terms && (end = next_grapheme_boundary(cursor)) != std::string_view::npos;
+       start = end) {
     const bool separator = is_white_space(decode_code_point(text, start).code_point);
     if (separator && in_term) {
       terms.push_back(text.substr(term_start, start - term_start));
@@ -22,8 +26,43 @@ std::vector<std::string_view> split_terms(std::string_view text) {
       in_term = true;
     }
   }
-  if (in_term) terms.push_back(text.substr(term_start));
+  if (in_term && terms.size() < max_terms) terms.push_back(text.substr(term_start));
   return terms;
+}
+
+namespace {
+
+bool in_word(char32_t code_point) {
+  if (code_point == kInvalidCodePoint) return false;
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(code_point))) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+    case UTF8PROC_CATEGORY_ND:
+    case UTF8PROC_CATEGORY_NL:
+    case UTF8PROC_CATEGORY_NO:
+    case UTF8PROC_CATEGORY_CO:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::size_t word_count(std::string_view term) {
+  std::size_t count = 0;
+  bool inside = false;
+  for (std::size_t at = 0; at < term.size();) {
+    const DecodedCodePoint decoded = decode_code_point(term, at);
+    const bool letter = in_word(decoded.code_point);
+    if (letter && !inside) ++count;
+    inside = letter;
+    at += decoded.length;
+  }
+  return count;
 }
 
 }  // namespace chars

@@ -5,6 +5,7 @@
 #include "core/src/history/connection.h"
 #include "core/src/history/empty_file.h"
 #include "core/src/history/os_error.h"
+#include "core/src/history/schema.h"
 #include "core/src/history/scripts.h"
 
 namespace history {
@@ -34,7 +35,7 @@ std::expected<Connection, std::string> open_history_db(const History& history) {
   if (auto applied = run_script(connection->get(), kSettingsScript); !applied) {
     return std::unexpected(std::move(applied.error()));
   }
-  if (auto applied = run_script(connection->get(), kSchemaScript); !applied) {
+  if (auto applied = apply_schema(connection->get()); !applied) {
     return std::unexpected(std::move(applied.error()));
   }
   return connection;

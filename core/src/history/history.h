@@ -32,8 +32,9 @@ struct History {
 // when it does not exist): the store's operations then do nothing at all.
 bool database_file_missing(const std::filesystem::path& path);
 
-// The read-write connection for `history.path` with the settings and schema
-// scripts applied; creates the folder and an empty file when they are missing.
+// The read-write connection for `history.path` with the settings script and
+// the schema applied (see apply_schema: a table of another layout is an
+// error); creates the folder and an empty file when they are missing.
 std::expected<Connection, std::string> open_history_db(const History& history);
 
 // Opens the database unless it is open. The caller holds `history.lock`. After

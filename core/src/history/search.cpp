@@ -1,5 +1,8 @@
 #include "core/src/history/search.h"
 
+#include <algorithm>
+
+#include "core/src/chars/graphemes.h"
 #include "core/src/chars/terms.h"
 #include "core/src/chars/utf8.h"
 #include "core/src/history/query.h"
@@ -31,9 +34,13 @@ std::string cut_at_nul(std::string text) {
 
 std::vector<std::string> search_terms(std::string_view search_text) {
   std::vector<std::string> terms;
-  for (std::string_view term : chars::split_terms(search_text)) {
-    std::string unquoted = replace_graphemes(term, "\"", "");
-    if (!unquoted.empty()) terms.push_back(std::move(unquoted));
+  std::size_t words = 0;
+  for (std::string_view term : chars::split_terms(search_text, kMaxSearchTerms)) {
+    std::string unquoted = replace_graphemes(chars::grapheme_prefix(term, kMaxTermBytes), "\"", "");
+    if (unquoted.empty() || std::ranges::find(terms, unquoted) != terms.end()) continue;
+    words += chars::word_count(unquoted);
+    if (words > kMaxSearchWords && !terms.empty()) break;
+    terms.push_back(std::move(unquoted));
   }
   return terms;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/src/history/connection.h"
 #include "core/tests/history_fixture.h"
 #include "json/json.h"
 #include "window/src/page/age_label.h"
@@ -189,6 +190,23 @@ TEST_F(HistoryCommands, UnreadableDatabaseGivesAnEmptyListAndAnErrorToCopy) {
   EXPECT_NE(copied.error(), "no history");
   EXPECT_NE(copied.error(), "entry not found");
   EXPECT_FALSE(clipboard);
+}
+
+TEST_F(HistoryCommands, DatabaseOfAnotherLayoutGivesAnEmptyListAndIsLeftAlone) {
+  {
+    auto old = std::move(*history::open_connection(database(), false));
+    history_test::exec(old.get(),
+                       "CREATE TABLE dictations(id INTEGER PRIMARY KEY, at REAL NOT NULL, text TEXT)");
+    history_test::exec(old.get(), "INSERT INTO dictations(at, text) VALUES (1, 'apple')");
+  }
+  EXPECT_EQ(history(state(), "", scripted()), Answer("[]"));
+  EXPECT_EQ(history(state(), "apple", scripted()), Answer("[]"));
+  EXPECT_EQ(
+      copy_history(state(), 1, scripted()),
+      Answer(std::unexpected("the history database has another layout: table dictations has no column app")));
+  // The older core's table got no trigger, so its inserts go on working.
+  auto old = std::move(*history::open_connection(database(), false));
+  history_test::exec(old.get(), "INSERT INTO dictations(at, text) VALUES (2, 'pear')");
 }
 
 TEST_F(HistoryCommands, CopiesOneEntryToTheClipboard) {
