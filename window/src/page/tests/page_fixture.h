@@ -100,7 +100,7 @@ class PageFixture : public ::testing::Test {
 
   services::Settings saved_settings() const { return services::load_settings(data_.path()); }
   void save(const services::Settings& settings) {
-    ASSERT_TRUE(services::save_settings(data_.path(), settings));
+    ASSERT_TRUE(services::save_settings(data_.path(), settings, services::SettingsSource::File));
   }
 
   // Runs one page call through the dispatcher; the answer, or the error text.
