@@ -214,6 +214,9 @@ TEST(SettingsFile, WhatIsNotAPlainFileOfSensibleSizeReadsAsTheDefaultsAtOnce) {
 }
 
 TEST(SettingsFile, RunningOutOfMemoryReadsAsTheDefaults) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's allocator ends the process where the system's throws";
+#endif
   testing::TempFolder folder;
   testing::TempFolder small;
   // A valid record within the bound but beyond the memory left, written
