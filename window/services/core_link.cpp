@@ -63,7 +63,7 @@ std::string_view request_line(CoreCommand command) {
 
 std::optional<Response> core_request(const std::filesystem::path& port_folder, CoreCommand command) {
   try {
-    auto text = read_file(port_folder / "pell.port");
+    auto text = read_file(port_folder / "pell.port", kMaxPortFileBytes);
     if (!text || !utf8::valid(*text)) return std::nullopt;
     auto port = parse_port(*text);
     if (!port) return std::nullopt;

@@ -25,10 +25,15 @@ inline constexpr std::chrono::milliseconds kExchangeTimeout{500};
 // A reply line longer than this (line feed included) counts as no reply.
 inline constexpr std::size_t kMaxReplyLine = 64 * 1024;
 
+// A port file larger than this holds no port: the port takes at most six
+// characters, and the rest is room for white space around it.
+inline constexpr std::size_t kMaxPortFileBytes = 4 * 1024;
+
 // Reads the port from <port_folder>/pell.port, sends the command and returns
-// the core's reply; nothing when any step fails (no port file, a bad port, no
-// connection, a time-out, a reply too long, not UTF-8 or invalid). Never logs,
-// never throws.
+// the core's reply; nothing when any step fails (no port file, one that is not
+// a regular file or is too large, a bad port, no connection, a time-out, a
+// reply too long, not UTF-8 or invalid). Never logs, never throws, and never
+// waits on a port file that is a FIFO or a device.
 std::optional<Response> core_request(const std::filesystem::path& port_folder, CoreCommand command);
 
 }  // namespace services

@@ -1,6 +1,7 @@
-// Whole-file reading and durable whole-file writing.
+// Bounded whole-file reading and durable whole-file writing.
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -9,15 +10,34 @@
 
 namespace services {
 
-// The whole content of a file, or the operating-system error that stopped the
-// read (a missing file is std::errc::no_such_file_or_directory).
-std::expected<std::string, std::error_code> read_file(const std::filesystem::path& path);
+// The whole content of the regular file at `path` (a link to one is
+// followed), or the operating-system error that stopped the read (a missing
+// file is std::errc::no_such_file_or_directory). Anything but a regular file
+// is refused without waiting on it: a folder is is_a_directory, a FIFO, a
+// socket or a device is invalid_argument. More than `max_bytes` is
+// file_too_large, and no more than that is ever held in memory.
+std::expected<std::string, std::error_code> read_file(const std::filesystem::path& path,
+                                                      std::size_t max_bytes);
 
-// Creates `path` for writing (emptying it when it exists), writes all of
-// `bytes`, flushes the file to the disk and closes it. The error is the text of
-// the first failing step; a write that the system accepts with zero bytes is
-// "failed to write whole buffer". On failure the file stays as far as it got.
-std::expected<void, std::string> write_file_synced(const std::filesystem::path& path, std::string_view bytes);
+// Writes `bytes` to a new file at `path`, flushes it to the disk and closes it.
+// Whatever file or link stands at `path` is removed first and the file is
+// created exclusively, so that a planted link cannot redirect the write; a
+// folder there is an error. The error is the text of the first failing step; a
+// write that the system accepts with zero bytes is "failed to write whole
+// buffer". A file that could not be written whole is removed again.
+std::expected<void, std::string> write_new_file_synced(const std::filesystem::path& path,
+                                                       std::string_view bytes);
+
+// Copies the bytes of the regular file `from` (not through a link) to a new file
+// `to`, created exclusively with the same permissions, flushed to the disk and
+// closed. The error is the text of the first failing step; nothing is left at
+// `to` then.
+std::expected<void, std::string> copy_file_synced(const std::filesystem::path& from,
+                                                  const std::filesystem::path& to);
+
+// Removes the file or link at `path`, never a folder. Nothing there, or
+// something that cannot be removed, is left as it is.
+void remove_file(const std::filesystem::path& path);
 
 // The id of this process, as used in names of temporary files.
 unsigned long current_process_id();

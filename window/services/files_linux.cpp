@@ -1,7 +1,11 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <utility>
 
 #include "window/services/files.h"
 #include "window/services/os_error.h"
@@ -13,49 +17,142 @@ std::error_code last_error() {
   return std::error_code(errno, std::system_category());
 }
 
-}  // namespace
-
-std::expected<std::string, std::error_code> read_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(last_error());
-  std::string content;
-  char buffer[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const auto error = last_error();
-      ::close(fd);
-      return std::unexpected(error);
-    }
-    if (n == 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return content;
+std::error_code error_of(std::errc code) {
+  return std::make_error_code(code);
 }
 
-std::expected<void, std::string> write_file_synced(const std::filesystem::path& path,
-                                                   std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return std::unexpected(os_error_text(last_error()));
-  const auto fail = [fd](std::string text) -> std::expected<void, std::string> {
-    ::close(fd);
-    return std::unexpected(std::move(text));
-  };
+// Closes its descriptor when it goes, unless release() handed it back.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+struct OpenFile {
+  Descriptor fd;
+  struct stat info;
+};
+
+// A regular file opened for reading, with its status. Opening never waits,
+// whatever the path names (a FIFO without a writer, a device), and anything
+// but a regular file is refused before a byte is read.
+std::expected<OpenFile, std::error_code> open_regular(const std::filesystem::path& path, int extra_flags) {
+  OpenFile file{Descriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | extra_flags)),
+                {}};
+  if (!file.fd.valid()) return std::unexpected(last_error());
+  if (::fstat(file.fd.get(), &file.info) != 0) return std::unexpected(last_error());
+  if (S_ISDIR(file.info.st_mode)) return std::unexpected(error_of(std::errc::is_a_directory));
+  if (!S_ISREG(file.info.st_mode)) return std::unexpected(error_of(std::errc::invalid_argument));
+  return file;
+}
+
+// Writes all of `bytes`; the error text otherwise.
+std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(os_error_text(last_error()));
+      return std::unexpected(os_error_text(last_error()));
     }
-    if (n == 0) return fail("failed to write whole buffer");
+    if (n == 0) return std::unexpected("failed to write whole buffer");
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  if (::fsync(fd) != 0) return fail(os_error_text(last_error()));
-  // A failing close may be the first report of a lost write.
-  if (::close(fd) != 0) return std::unexpected(os_error_text(last_error()));
   return {};
+}
+
+// Flushes and closes a file this process has just written; the error text
+// otherwise.
+std::expected<void, std::string> sync_and_close(Descriptor& fd) {
+  if (::fsync(fd.get()) != 0) return std::unexpected(os_error_text(last_error()));
+  // A failing close may be the first report of a lost write.
+  if (::close(fd.release()) != 0) return std::unexpected(os_error_text(last_error()));
+  return {};
+}
+
+int create_exclusively(const std::filesystem::path& path, mode_t mode) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+}  // namespace
+
+std::expected<std::string, std::error_code> read_file(const std::filesystem::path& path,
+                                                      std::size_t max_bytes) {
+  auto opened = open_regular(path, 0);
+  if (!opened) return std::unexpected(opened.error());
+  const auto& [fd, info] = *opened;
+  const auto too_large = error_of(std::errc::file_too_large);
+  if (static_cast<std::uintmax_t>(info.st_size) > max_bytes) return std::unexpected(too_large);
+
+  std::string content;
+  content.reserve(static_cast<std::size_t>(info.st_size));
+  char buffer[16384];
+  for (;;) {
+    // One byte past the bound is enough to know that the file is too large,
+    // also when it grows while it is read.
+    const std::size_t wanted = std::min(sizeof buffer, max_bytes - content.size() + 1);
+    const ssize_t n = ::read(fd.get(), buffer, wanted);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(last_error());
+    }
+    if (n == 0) break;
+    if (static_cast<std::size_t>(n) > max_bytes - content.size()) return std::unexpected(too_large);
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+  return content;
+}
+
+std::expected<void, std::string> write_new_file_synced(const std::filesystem::path& path,
+                                                       std::string_view bytes) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return std::unexpected(os_error_text(last_error()));
+  Descriptor fd(create_exclusively(path, 0666));
+  if (!fd.valid()) return std::unexpected(os_error_text(last_error()));
+  auto written = write_all(fd.get(), bytes);
+  if (written) written = sync_and_close(fd);
+  if (!written) remove_file(path);
+  return written;
+}
+
+std::expected<void, std::string> copy_file_synced(const std::filesystem::path& from,
+                                                  const std::filesystem::path& to) {
+  auto opened = open_regular(from, O_NOFOLLOW);
+  if (!opened) return std::unexpected(os_error_text(opened.error()));
+  const auto& [source, info] = *opened;
+  Descriptor target(create_exclusively(to, info.st_mode & 0777));
+  if (!target.valid()) return std::unexpected(os_error_text(last_error()));
+
+  const auto copied = [&]() -> std::expected<void, std::string> {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(source.get(), buffer, sizeof buffer);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return std::unexpected(os_error_text(last_error()));
+      }
+      if (n == 0) return sync_and_close(target);
+      if (auto written = write_all(target.get(), std::string_view(buffer, static_cast<std::size_t>(n)));
+          !written)
+        return written;
+    }
+  }();
+  if (!copied) remove_file(to);
+  return copied;
+}
+
+void remove_file(const std::filesystem::path& path) {
+  (void)::unlink(path.c_str());
 }
 
 unsigned long current_process_id() {

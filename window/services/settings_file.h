@@ -1,6 +1,7 @@
 // Loading and saving settings.json in the settings folder.
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -9,20 +10,49 @@
 
 namespace services {
 
-// The record in <folder>/settings.json. Never fails: a missing, unreadable or
-// invalid file (not UTF-8, any breach of the reading rules) gives the defaults
-// as a whole. Reads only; nothing is written or reported.
+// A settings.json larger than this reads as unreadable. The defaults take
+// 402 bytes, and a dictionary of tens of thousands of words and corrections
+// stays well below it. At the bound a command spends some tens of
+// milliseconds reading and parsing; an unbounded file could fill the memory or
+// hold the window for seconds.
+inline constexpr std::size_t kMaxSettingsFileBytes = 1024 * 1024;
+
+// Where a loaded record came from.
+enum class SettingsSource {
+  // settings.json held a valid record.
+  File,
+  // The defaults: settings.json was missing, unreadable or invalid.
+  Defaults,
+};
+
+struct LoadedSettings {
+  Settings settings;
+  SettingsSource source = SettingsSource::Defaults;
+};
+
+// The record in <folder>/settings.json, and whether it came from the file.
+// Never fails: a missing, unreadable or invalid file (not a regular file,
+// larger than kMaxSettingsFileBytes, not UTF-8, any breach of the reading
+// rules, or too large for the memory left) gives the defaults as a whole.
+// Reads only, never waits on a FIFO or a device; nothing is written or
+// reported.
+LoadedSettings load_settings_and_source(const std::filesystem::path& settings_folder);
+
+// The record alone, as load_settings_and_source reads it.
 Settings load_settings(const std::filesystem::path& settings_folder);
 
 // Writes the record to <folder>/settings.json through settings.tmp-<pid>
-// beside it: the folder is created when missing, the temporary file written,
-// flushed to the disk and closed, then renamed over the target, so that the
-// target only ever holds a complete text. When the target exists but does not
-// read as a valid record, its text is first kept by a hard link named
-// settings.json.bak-<milliseconds since 1970>, so that a save never destroys
-// text it could not read; if that cannot be done, the save fails and the
-// target is untouched. The error is the text of the first failing step.
+// beside it: the folder is created when missing, the temporary file created
+// anew (never through a link), written, flushed to the disk and closed, then
+// renamed over the target, so that the target only ever holds a complete
+// text. `loaded_from` is what the load behind this record saw: when that was
+// not a valid file, or the target does not read as one now, the target's text
+// as it stands now is kept first under settings.json.bak-<milliseconds since
+// 1970> (a hard link, or a copy where the file cannot be linked), so that a
+// save never destroys text that it did not read; if no backup can be kept,
+// the save fails and the target is untouched. The error is the text of the first failing step; a failed save
+// leaves no temporary file behind.
 std::expected<void, std::string> save_settings(const std::filesystem::path& settings_folder,
-                                               const Settings& settings);
+                                               const Settings& settings, SettingsSource loaded_from);
 
 }  // namespace services

@@ -5,9 +5,13 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "window/services/core_port.h"
+#include "window/services/tests/child_process.h"
 #include "window/services/tests/fake_core.h"
 #include "window/services/tests/temp_folder.h"
 
@@ -212,17 +216,32 @@ TEST(CoreLink, NoPortFileOrNobodyListeningIsNoResponse) {
   EXPECT_FALSE(core_request(folder.path(), CoreCommand::Status));
 }
 
-TEST(CoreLink, ABadPortFileMakesNoConnection) {
-  testing::TempFolder folder;
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+// A listening socket on a free loopback port, which nothing answers: the
+// backlog takes the connections.
+struct Listener {
+  int fd = -1;
+  std::string port;
+};
+
+Listener listen_on_loopback() {
+  Listener listener;
+  listener.fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(listener, 4), 0);
-  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  const std::string port = std::to_string(ntohs(address.sin_port));
+  if (::bind(listener.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::listen(listener.fd, 8) == 0 &&
+      ::getsockname(listener.fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+    listener.port = std::to_string(ntohs(address.sin_port));
+  }
+  return listener;
+}
+
+TEST(CoreLink, ABadPortFileMakesNoConnection) {
+  testing::TempFolder folder;
+  const auto [listener, port] = listen_on_loopback();
+  ASSERT_FALSE(port.empty());
 
   for (const std::string& text : {port + "x", "-" + port, "++" + port, "\xef\xbb\xbf" + port,
                                   port + " " + port, port + "\xff", "\xff" + port}) {
@@ -236,6 +255,43 @@ TEST(CoreLink, ABadPortFileMakesNoConnection) {
   EXPECT_FALSE(core_request(folder.path(), CoreCommand::Status));  // accepted by the backlog, never answered
   pollfd entry{.fd = listener, .events = POLLIN, .revents = 0};
   EXPECT_EQ(::poll(&entry, 1, 0), 1);
+  ::close(listener);
+}
+
+TEST(CoreLink, APortFileThatIsNoPlainFileOfSensibleSizeMakesNoConnection) {
+  const auto [listener, port] = listen_on_loopback();
+  ASSERT_FALSE(port.empty());
+  // The port, then white space up to `size` bytes.
+  const auto padded = [&port](std::size_t size) {
+    std::string text = port;
+    text.resize(size, ' ');
+    return text;
+  };
+
+  struct Case {
+    std::string name;
+    std::function<void(const fs::path& file)> make;
+    bool connects;
+  };
+  const Case cases[] = {
+      {"a link to /dev/zero", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }, false},
+      {"a FIFO", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, false},
+      {"one byte over the bound",
+       [&](const fs::path& file) { testing::write_text(file, padded(kMaxPortFileBytes + 1)); }, false},
+      {"just the bound", [&](const fs::path& file) { testing::write_text(file, padded(kMaxPortFileBytes)); },
+       true},
+  };
+  for (const auto& c : cases) {
+    testing::TempFolder folder;
+    c.make(folder.path() / "pell.port");
+    const auto child = testing::run_contained(
+        [&] { return std::string(core_request(folder.path(), CoreCommand::Status) ? "answer" : "none"); });
+    EXPECT_EQ(child.ending, "exited 0") << c.name;
+    EXPECT_EQ(child.output, "none") << c.name;
+    pollfd entry{.fd = listener, .events = POLLIN, .revents = 0};
+    EXPECT_EQ(::poll(&entry, 1, 0), c.connects ? 1 : 0) << c.name;
+    if (c.connects) ::close(::accept(listener, nullptr, nullptr));
+  }
   ::close(listener);
 }
 

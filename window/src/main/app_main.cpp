@@ -9,6 +9,7 @@
 #include "shell/shell.h"
 #include "window/config/app_context.h"
 #include "window/src/main/app_state.h"
+#include "window/src/main/file_size_limit.h"
 #include "window/src/main/first_show.h"
 #include "window/src/main/joined_thread.h"
 #include "window/src/main/page_commands.h"
@@ -24,6 +25,8 @@ constexpr std::size_t kContextStack = 8 * 1024 * 1024;
 }  // namespace
 
 int app_main(int argc, char** argv, config::AssetTable (*page_assets)()) {
+  // A save past the file-size limit then answers its error like any other.
+  treat_file_size_limit_as_error();
   const std::vector<std::string> args(argv, argv + argc);
   const StartView view = choose_start_view(args);
   services::AppDirs dirs = services::app_dirs("Pell");

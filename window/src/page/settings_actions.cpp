@@ -87,13 +87,15 @@ Answer act(const AppState& state, const std::string& action, const PageServices&
     services.open_web_page(action == "author" ? kMakerWebAddress : kProductWebAddress);
     return null_answer();
   }
-  services::Settings settings = services::load_settings(state.dirs.settings_dir);
-  if (auto applied = apply_action(settings, action); !applied)
+  // The save is told what this load saw, not what the file reads by then: a
+  // file that a writer finishes meanwhile was still not read.
+  auto loaded = services::load_settings_and_source(state.dirs.settings_dir);
+  if (auto applied = apply_action(loaded.settings, action); !applied)
     return std::unexpected(std::move(applied.error()));
-  if (auto saved = services::save_settings(state.dirs.settings_dir, settings); !saved) {
+  if (auto saved = services::save_settings(state.dirs.settings_dir, loaded.settings, loaded.source); !saved) {
     return std::unexpected(std::move(saved.error()));
   }
-  if (action == "toggle:keeps_history" && !settings.keeps_history) {
+  if (action == "toggle:keeps_history" && !loaded.settings.keeps_history) {
     history::History store(history_database(state));
     (void)history::clear_history(store);
   }
@@ -102,9 +104,9 @@ Answer act(const AppState& state, const std::string& action, const PageServices&
 }
 
 Answer finish_welcome(const AppState& state, const shell::Window& window, const PageServices& services) {
-  services::Settings settings = services::load_settings(state.dirs.settings_dir);
-  settings.welcomed = true;
-  if (auto saved = services::save_settings(state.dirs.settings_dir, settings); !saved) {
+  auto loaded = services::load_settings_and_source(state.dirs.settings_dir);
+  loaded.settings.welcomed = true;
+  if (auto saved = services::save_settings(state.dirs.settings_dir, loaded.settings, loaded.source); !saved) {
     return std::unexpected(std::move(saved.error()));
   }
   tell_core(state, services, services::CoreCommand::Reload);

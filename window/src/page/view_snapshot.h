@@ -19,8 +19,8 @@ struct ViewSnapshot {
   std::vector<services::InputDevice> devices;
 };
 
-// Loads the preferences, asks the core for its status once and lists the
-// capture devices, in that order.
+// Loads the preferences, then asks the core for its status once while the
+// capture devices are listed on a second thread; returns when both are done.
 ViewSnapshot take_view_snapshot(const AppState& state, const PageServices& services);
 
 }  // namespace window

@@ -51,7 +51,7 @@ TEST_F(SettingsWindow, RowsShowTheMicrophonesAndAClickChangesTheFileAndReloadsTh
   services::Settings settings;
   settings.pill = "top";
   settings.words = {"Pell"};
-  ASSERT_TRUE(services::save_settings(data_folder(), settings));
+  ASSERT_TRUE(services::save_settings(data_folder(), settings, services::SettingsSource::File));
   start_audio({{"mic_desk", "Desk Mic"}, {"mic_headset", "Headset Mic"}}, "mic_headset");
   start_core({R"(reply {"ok":true,"phase":"idle","model":"ready","update_available":"0.3.0"})"});
 

@@ -239,7 +239,8 @@ int main(int argc, char** argv) {
   Setup bench;
   bench.state.dirs = {history_folder(rows), data.path(), data.path() / "Logs", data.path()};
   bench.state.ui_words = words::load_words("pell", "en");
-  if (!services::save_settings(data.path(), services::default_settings())) return 1;
+  if (!services::save_settings(data.path(), services::default_settings(), services::SettingsSource::File))
+    return 1;
   services::testing::FakeCore core(PELL_FAKE_CORE, data.path(),
                                    {R"(reply {"ok":true,"phase":"idle","model":"ready","model_percent":100,)"
                                     R"("hotkey_backend":"linux-x11","update_available":"0.3.0"})"});

@@ -10,6 +10,7 @@
 #include <expected>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -71,22 +72,20 @@ class PageFixture : public ::testing::Test {
     PageServices services;
     services.core_request = [this](const std::filesystem::path& folder, services::CoreCommand command) {
       EXPECT_EQ(folder, data_.path());
-      calls.push_back(core_command_name(command));
+      log_call(core_command_name(command));
       return core_reply;
     };
     services.list_input_devices = [this] {
-      calls.push_back("devices");
+      log_call("devices");
       return devices;
     };
     services.copy_to_clipboard = [this](std::string_view text) -> std::expected<void, std::string> {
-      calls.push_back("clipboard");
+      log_call("clipboard");
       if (!clipboard_error.empty()) return std::unexpected(clipboard_error);
       clipboard = std::string(text);
       return {};
     };
-    services.open_web_page = [this](std::string_view address) {
-      calls.push_back("open " + std::string(address));
-    };
+    services.open_web_page = [this](std::string_view address) { log_call("open " + std::string(address)); };
     services.clock = [this] { return now; };
     return services;
   }
@@ -100,7 +99,7 @@ class PageFixture : public ::testing::Test {
 
   services::Settings saved_settings() const { return services::load_settings(data_.path()); }
   void save(const services::Settings& settings) {
-    ASSERT_TRUE(services::save_settings(data_.path(), settings));
+    ASSERT_TRUE(services::save_settings(data_.path(), settings, services::SettingsSource::File));
   }
 
   // Runs one page call through the dispatcher; the answer, or the error text.
@@ -119,6 +118,12 @@ class PageFixture : public ::testing::Test {
     return result;
   }
 
+  // The views ask the core and list the devices on two threads at once.
+  void log_call(std::string call) {
+    const std::lock_guard lock(calls_mutex_);
+    calls.push_back(std::move(call));
+  }
+
   std::optional<services::Response> core_reply;
   std::vector<services::InputDevice> devices;
   std::chrono::system_clock::time_point now = std::chrono::system_clock::from_time_t(1'800'000'000);
@@ -127,6 +132,7 @@ class PageFixture : public ::testing::Test {
   std::vector<std::string> calls;
 
  private:
+  std::mutex calls_mutex_;
   services::testing::TempFolder data_;
   std::any managed_;
 };

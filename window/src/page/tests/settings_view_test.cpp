@@ -13,6 +13,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using testing::PageFixture;
+using ::testing::UnorderedElementsAre;
 
 std::vector<SettingsRow> rows_of(const SettingsView& view) {
   std::vector<SettingsRow> rows;
@@ -145,7 +146,7 @@ TEST_F(SettingsCommand, DefaultViewWithTheCoreDownIsExact) {
 
 TEST_F(SettingsCommand, ReadsOneSnapshot) {
   EXPECT_TRUE(settings(state(), scripted()));
-  EXPECT_THAT(calls, ElementsAre("status", "devices"));
+  EXPECT_THAT(calls, UnorderedElementsAre("status", "devices"));
 }
 
 TEST_F(SettingsCommand, ShowsTheLiveCoreAndItsUpdate) {
