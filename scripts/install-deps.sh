@@ -16,6 +16,8 @@ packages=(
   chromium
   # end-to-end tests: display, window manager, audio server, desktop tools
   xvfb metacity wmctrl xdotool xclip imagemagick x11-utils pulseaudio pulseaudio-utils dbus-x11
+  # the Wayland session test: a headless compositor
+  weston
 )
 
 # Node.js and npm may come from outside Debian (as on the build machines); only
