@@ -18,6 +18,8 @@ packages=(
   xvfb metacity wmctrl xdotool xclip imagemagick x11-utils pulseaudio pulseaudio-utils dbus-x11
   # the silent clipboard manager of the clipboard tests
   libx11-dev
+  # the Wayland session test: a headless compositor
+  weston
 )
 
 # Node.js and npm may come from outside Debian (as on the build machines); only

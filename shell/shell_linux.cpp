@@ -16,6 +16,7 @@
 #include "json/json.h"
 #include "shell/builtin_commands.h"
 #include "shell/shell.h"
+#include "shell/unseen_window_linux.h"
 #include "shell/x11_time_linux.h"
 #include "window/config/app_context.h"
 
@@ -115,6 +116,8 @@ class GtkWindowBackend final : public WindowBackend, public std::enable_shared_f
 
   // Loop thread only, from here on.
   void mark_destroyed() { destroyed_ = true; }
+  // The hidden window has been mapped unseen; show() reveals it.
+  void mark_mapped_unseen() { reveal_ = Reveal::pending; }
   bool shows_own_content() const { return !destroyed_ && is_own_uri(webkit_web_view_get_uri(view_)); }
   std::optional<Answer> query(std::string_view command);
   Status center_on(GdkMonitor* monitor);
@@ -147,13 +150,30 @@ class GtkWindowBackend final : public WindowBackend, public std::enable_shared_f
   }
   Status show_now() {
     if (destroyed_) return gone();
-    gtk_widget_show(GTK_WIDGET(window_));
+    if (reveal_ == Reveal::none) {
+      gtk_widget_show(GTK_WIDGET(window_));
+    } else if (reveal_ == Reveal::pending) {
+      reveal_ = Reveal::running;
+      std::weak_ptr<GtkWindowBackend> self = weak_from_this();
+      reveal_when_drawn(window_, view_, [self] {
+        if (auto backend = self.lock()) backend->revealed();
+      });
+    }
     return {};
   }
   Status focus_now() {
     if (destroyed_) return gone();
+    // Focus follows the showing: an unseen window takes it once it is seen.
+    if (reveal_ == Reveal::running) {
+      focus_when_revealed_ = true;
+      return {};
+    }
     gtk_window_present_with_time(window_, user_time(gtk_widget_get_window(GTK_WIDGET(window_))));
     return {};
+  }
+  void revealed() {
+    reveal_ = Reveal::none;
+    if (std::exchange(focus_when_revealed_, false)) (void)focus_now();
   }
   Status close_now() {
     if (destroyed_) return gone();
@@ -167,6 +187,10 @@ class GtkWindowBackend final : public WindowBackend, public std::enable_shared_f
   WebKitWebView* view_;
   bool maximizable_;
   bool destroyed_ = false;
+  // none: showing maps the window; pending: mapped unseen, showing reveals it;
+  // running: revealed once the webview has drawn.
+  enum class Reveal { none, pending, running } reveal_ = Reveal::none;
+  bool focus_when_revealed_ = false;
 };
 
 Status GtkWindowBackend::center_on(GdkMonitor* monitor) {
@@ -255,7 +279,7 @@ std::optional<Answer> GtkWindowBackend::query(std::string_view command) {
     if (gdk_window) gdk_window_get_origin(gdk_window, &x, &y);
     out.begin_object().key("x").number(x * scale).key("y").number(y * scale).end_object();
   } else if (command == "window:is-visible") {
-    return flag(gtk_widget_get_visible(widget));
+    return flag(gtk_widget_get_visible(widget) && reveal_ == Reveal::none);
   } else if (command == "window:is-focused") {
     return flag(gtk_window_is_active(window_));
   } else if (command == "window:is-maximized") {
@@ -463,6 +487,13 @@ void on_window_destroyed(GtkWidget*, gpointer data) {
   if (--link->runtime->open_windows == 0) gtk_main_quit();
 }
 
+// Centres the window by its outer frame on its first map, once framed.
+gboolean centre_when_framed(GtkWidget* window, GdkEvent*, gpointer backend) {
+  g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(centre_when_framed), backend);
+  (void)static_cast<GtkWindowBackend*>(backend)->center_on(nullptr);
+  return FALSE;
+}
+
 void set_icon(GtkWindow* window, const std::vector<std::uint8_t>& png) {
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
   if (gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) &&
@@ -537,10 +568,19 @@ std::expected<Window, std::string> App::create_window(const WindowOptions& optio
     gdk_window_set_functions(gtk_widget_get_window(GTK_WIDGET(window)), functions);
   }
   ++runtime.open_windows;
-  if (options.centered) (void)backend->center_on(nullptr);
+  if (options.centered) {
+    // The frame's size is known only once the window manager has framed the
+    // window; until then the inner size stands in for it.
+    (void)backend->center_on(nullptr);
+    g_signal_connect(window, "map-event", G_CALLBACK(centre_when_framed), backend.get());
+  }
 
   webkit_web_view_load_uri(view, (std::string(kOriginPrefix) + options.url).c_str());
-  if (options.visible) gtk_widget_show(GTK_WIDGET(window));
+  if (options.visible) {
+    gtk_widget_show(GTK_WIDGET(window));
+  } else if (map_unseen(window)) {
+    backend->mark_mapped_unseen();
+  }
   return Window(backend);
 }
 
@@ -571,6 +611,13 @@ void App::run() {
 std::expected<App, std::string> Builder::build(config::AppContext context) && {
   g_set_prgname(context.package.package_name.c_str());
   g_set_application_name(context.product_name.c_str());
+  // X11 only, through Xwayland on a Wayland session: a Wayland compositor
+  // places windows itself and may maximize or refuse focus to them, which
+  // would break the window's rules (centred, never maximized, focused).
+  // WebKit's processes start their toolkit from the environment, so it says
+  // the same to them. Only this thread runs yet, so the change is safe.
+  gdk_set_allowed_backends("x11");
+  g_setenv("GDK_BACKEND", "x11", TRUE);
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = g_getenv("DISPLAY");
     return std::unexpected(display ? "cannot open display " + std::string(display)

@@ -178,7 +178,12 @@ std::optional<std::string> XSession::viewable_window(const std::string& title) c
   std::istringstream ids(run("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null"));
   std::string id;
   while (ids >> id) {
-    if (run("xwininfo -id " + id).find("Map State: IsViewable") != std::string::npos) return id;
+    if (run("xwininfo -id " + id).find("Map State: IsViewable") == std::string::npos) continue;
+    // A window made fully transparent is mapped but not seen.
+    const std::string opacity = run("xprop -id " + id + " _NET_WM_WINDOW_OPACITY");
+    const auto value = opacity.find(" = ");
+    if (value != std::string::npos && std::strtoul(opacity.c_str() + value + 3, nullptr, 0) == 0) continue;
+    return id;
   }
   return std::nullopt;
 }

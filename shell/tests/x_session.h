@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace shell::testing {
@@ -65,11 +66,11 @@ class XSession {
   // Runs a shell command with DISPLAY set to this session; its stdout.
   std::string run(const std::string& command) const;
 
-  // The id of the visible (viewable) top-level client window with this exact
-  // title, or nothing.
+  // The id of the top-level client window with this exact title that a user
+  // sees (viewable and not fully transparent), or nothing.
   std::optional<std::string> viewable_window(const std::string& title) const;
 
-  // Waits until a window with that title is viewable; the time it took.
+  // Waits until a window with that title is seen; the time it took.
   std::optional<std::chrono::milliseconds> wait_viewable(const std::string& title,
                                                          std::chrono::milliseconds timeout) const;
 
@@ -81,6 +82,17 @@ class XSession {
   bool ok_ = false;
   std::string error_;
 };
+
+// Polls `check` every 20 ms until it holds or `timeout` has passed; whether it held.
+template <typename Check>
+bool eventually(Check check, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  while (!check()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
 
 // The text of a file, or empty when it cannot be read.
 std::string read_text(const std::filesystem::path& path);

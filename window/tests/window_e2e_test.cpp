@@ -1,13 +1,16 @@
 // The real program on a private X server with metacity: which view opens at
 // which size, the first showing through `ready` or the fallback, the window's
-// limits, and how the process ends.
+// limits and place, on an X session and on a Wayland one, and how the process
+// ends.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <thread>
 
+#include "shell/tests/wayland_session.h"
 #include "shell/tests/x_session.h"
 
 namespace window {
@@ -15,8 +18,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using shell::testing::Child;
+using shell::testing::eventually;
 using shell::testing::read_text;
 using shell::testing::TempDir;
+using shell::testing::WaylandSession;
 using shell::testing::XSession;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -39,7 +44,8 @@ class WindowE2E : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(x.ok()) << x.error(); }
 
-  Child start(const char* program, std::vector<std::string> args = {}, bool with_display = true) {
+  Child start(const char* program, std::vector<std::string> args = {}, bool with_display = true,
+              const std::vector<std::string>& session = {}) {
     args.insert(args.begin(), program);
     std::vector<std::string> environment = {"HOME=" + home.path().string(),
                                             "LOCALAPPDATA=" + (home.path() / "local").string(),
@@ -48,6 +54,7 @@ class WindowE2E : public ::testing::Test {
                                             "XDG_DATA_HOME",
                                             "WAYLAND_DISPLAY"};
     environment.push_back(with_display ? "DISPLAY=" + x.display() : "DISPLAY");
+    environment.insert(environment.end(), session.begin(), session.end());
     return Child::start(args, environment, logs.path() / "out", logs.path() / "err");
   }
 
@@ -55,6 +62,39 @@ class WindowE2E : public ::testing::Test {
     const std::string info = x.run("xwininfo -id " + id);
     return {number_after(info, "Absolute upper-left X:"), number_after(info, "Absolute upper-left Y:"),
             number_after(info, "Width:"), number_after(info, "Height:")};
+  }
+
+  // The window's outer frame, title bar included, from the frame extents that
+  // the window manager sets.
+  Geometry outer_frame(const std::string& id) const {
+    const Geometry inner = geometry(id);
+    const std::string extents = x.run("xprop -id " + id + " _NET_FRAME_EXTENTS");
+    int left = 0, right = 0, top = 0, bottom = 0;
+    if (std::sscanf(extents.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d", &left, &right, &top,
+                    &bottom) != 4) {
+      ADD_FAILURE() << "no frame extents: " << extents;
+    }
+    return {inner.x - left, inner.y - top, inner.width + left + right, inner.height + top + bottom};
+  }
+
+  // The outer frame's centre is the 1280 x 800 screen's (no panels: the work
+  // area is the whole screen).
+  void expect_centred(const std::string& id) const {
+    const Geometry outer = outer_frame(id);
+    EXPECT_NEAR(outer.x + outer.width / 2.0, 640, 2) << "outer x " << outer.x << ", width " << outer.width;
+    EXPECT_NEAR(outer.y + outer.height / 2.0, 400, 2) << "outer y " << outer.y << ", height " << outer.height;
+  }
+
+  // No maximize action is offered, and a maximize request is refused.
+  void expect_not_maximizable(const std::string& id) const {
+    const std::string actions = x.run("xprop -id " + id + " _NET_WM_ALLOWED_ACTIONS");
+    EXPECT_THAT(actions, HasSubstr("_NET_WM_ACTION_RESIZE"));
+    EXPECT_THAT(actions, HasSubstr("_NET_WM_ACTION_CLOSE"));
+    EXPECT_THAT(actions, Not(HasSubstr("MAXIMIZE")));
+    const int width = geometry(id).width;
+    x.run("wmctrl -r Pell -b add,maximized_vert,maximized_horz");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(geometry(id).width, width) << "not maximized";
   }
 
   // Closes the window as its close button does, and expects a clean end.
@@ -88,33 +128,25 @@ TEST_F(WindowE2E, EachViewShowsThroughReadyAtItsSizeWithinItsLimits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shot);
     Child child = start(PELL_WINDOW, c.args);
-    const auto shown_after = x.wait_viewable("Pell", 10s);
-    ASSERT_TRUE(shown_after) << read_text(logs.path() / "err");
-    EXPECT_LT(*shown_after, 4s) << "shown through ready, well before the 6 s fallback";
+    ASSERT_TRUE(x.wait_viewable("Pell", 20s)) << read_text(logs.path() / "err");
     const std::string id = *x.viewable_window("Pell");
 
     const Geometry shown = geometry(id);
     EXPECT_EQ(shown.width, c.width);
     EXPECT_EQ(shown.height, c.height);
-    // Centred on the 1280 x 800 screen (the title bar pushes the inner area down).
-    EXPECT_NEAR(shown.x, (1280 - c.width) / 2, 1);
-    EXPECT_NEAR(shown.y, (800 - c.height) / 2, 60);
+    expect_centred(id);
     EXPECT_THAT(x.run("xprop -id " + id + " WM_NAME"), HasSubstr("= \"Pell\""));
     char hex_id[32];
     std::snprintf(hex_id, sizeof hex_id, "0x%lx", std::stoul(id));
-    EXPECT_THAT(x.run("xprop -root _NET_ACTIVE_WINDOW"), HasSubstr(hex_id)) << "focused";
+    // Focused, which only ready does (the fallback neither centres nor focuses).
+    EXPECT_TRUE(eventually([&] {
+      return x.run("xprop -root _NET_ACTIVE_WINDOW").find(hex_id) != std::string::npos;
+    })) << "focused";
     EXPECT_THAT(x.run("xprop -id " + id + " WM_NORMAL_HINTS"), HasSubstr("minimum size: 320 by 420"));
-    const std::string actions = x.run("xprop -id " + id + " _NET_WM_ALLOWED_ACTIONS");
-    EXPECT_THAT(actions, HasSubstr("_NET_WM_ACTION_RESIZE"));
-    EXPECT_THAT(actions, HasSubstr("_NET_WM_ACTION_CLOSE"));
-    EXPECT_THAT(actions, Not(HasSubstr("MAXIMIZE")));
-    std::this_thread::sleep_for(500ms);  // the webview paints after the window is mapped
     x.run("import -window root " + std::string(SCREENSHOT_DIR) + "/" + c.shot + ".png");
 
-    // A maximize request is refused; the window shrinks to its minimum and no further.
-    x.run("wmctrl -r Pell -b add,maximized_vert,maximized_horz");
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(geometry(id).width, c.width) << "not maximized";
+    // Never maximized; the window shrinks to its minimum and no further.
+    expect_not_maximizable(id);
     x.run("xdotool windowsize " + id + " 100 100");
     std::this_thread::sleep_for(300ms);
     const Geometry shrunk = geometry(id);
@@ -142,6 +174,20 @@ TEST_F(WindowE2E, WithoutReadyTheWindowShowsAfterSixSeconds) {
   EXPECT_EQ(shown.height, 560);
   std::this_thread::sleep_for(500ms);
   x.run("import -window root " + std::string(SCREENSHOT_DIR) + "/fallback.png");
+  close_and_expect_exit_0(child);
+}
+
+// A Wayland compositor places its windows itself and lets them be maximized,
+// so on a Wayland session the window goes to the session's X server.
+TEST_F(WindowE2E, OnAWaylandSessionTheWindowOpensOnXWithItsRules) {
+  WaylandSession wayland;
+  ASSERT_TRUE(wayland.ok()) << wayland.error();
+  Child child = start(PELL_WINDOW, {}, true, wayland.environment());
+  ASSERT_TRUE(x.wait_viewable("Pell", 20s)) << "not shown on X: " << read_text(logs.path() / "err");
+  const std::string id = *x.viewable_window("Pell");
+  EXPECT_EQ(geometry(id).width, 380);
+  expect_centred(id);
+  expect_not_maximizable(id);
   close_and_expect_exit_0(child);
 }
 

@@ -77,7 +77,7 @@ void RealWindow::start_core(const std::vector<std::string>& script) {
   ASSERT_TRUE(core_->running());
 }
 
-std::string RealWindow::start_window(const std::vector<std::string>& args) {
+void RealWindow::launch(const std::vector<std::string>& args) {
   std::vector<std::string> argv = {PELL_WINDOW};
   argv.insert(argv.end(), args.begin(), args.end());
   // Without an audio server of the test's own, one that does not exist: the
@@ -91,6 +91,10 @@ std::string RealWindow::start_window(const std::vector<std::string>& args) {
        "DBUS_SESSION_BUS_ADDRESS=disabled:", "PULSE_SERVER=" + audio, "LANGUAGE=en", "LC_ALL", "LC_MESSAGES",
        "LANG=C.UTF-8", "XDG_CACHE_HOME", "XDG_DATA_HOME", "WAYLAND_DISPLAY"},
       logs_.path() / "out", logs_.path() / "err");
+}
+
+std::string RealWindow::start_window(const std::vector<std::string>& args) {
+  launch(args);
   if (!x_.wait_viewable("Pell", 20s)) {
     ADD_FAILURE() << "no window shown: " << program_errors();
     return {};
@@ -120,13 +124,33 @@ void RealWindow::resize(const std::string& id, int width, int height) {
 }
 
 Capture RealWindow::capture(const std::string& id) const {
+  return capture_after(id, "true");
+}
+
+Capture RealWindow::capture_when_seen() const {
+  std::string id;
+  eventually(
+      [&] {
+        id = x_.run("timeout 10 xdotool search --name '^Pell$' 2>/dev/null | head -n 1");
+        std::erase(id, '\n');
+        return !id.empty();
+      },
+      20s);
+  if (id.empty()) return Capture{};
+  // Polled without a pause and taken at once: the window as it first meets the eye.
+  return capture_after(id, "until xwininfo -id " + id + " | grep -q IsViewable && ! xprop -id " + id +
+                               " _NET_WM_WINDOW_OPACITY | grep -q ' = 0$'; do :; done");
+}
+
+Capture RealWindow::capture_after(const std::string& id, const std::string& wait) const {
+  const auto file = logs_.path() / "capture.rgb";
+  std::filesystem::remove(file);
+  x_.run("timeout 20 sh -c \"" + wait + "; import -window " + id + " -depth 8 rgb:" + file.string() +
+         "\" 2>/dev/null");
   const std::string info = x_.run("timeout 10 xwininfo -id " + id);
   Capture shot;
   shot.width = number_after(info, "Width:");
   shot.height = number_after(info, "Height:");
-  const auto file = logs_.path() / "capture.rgb";
-  std::filesystem::remove(file);
-  x_.run("timeout 20 import -window " + id + " -depth 8 rgb:" + file.string() + " 2>/dev/null");
   shot.rgb = read_text(file);
   if (shot.width <= 0 || shot.height <= 0 || shot.rgb.size() != std::size_t(shot.width) * shot.height * 3) {
     return Capture{};

@@ -47,8 +47,9 @@ struct Capture {
 // The accent colour of the page's style sheet (selected tab, primary button,
 // hovered row).
 inline constexpr unsigned kAccent = 0x2f7cf6;
-// The page's background (light theme).
+// The page's background and text (light theme).
 inline constexpr unsigned kBackground = 0xf5f4f7;
+inline constexpr unsigned kText = 0x1d1d1f;
 
 class RealWindow : public ::testing::Test {
  protected:
@@ -65,6 +66,8 @@ class RealWindow : public ::testing::Test {
   void start_core(const std::vector<std::string>& script);
   const services::testing::FakeCore& core() const { return *core_; }
 
+  // Starts pell-window with these arguments and returns at once.
+  void launch(const std::vector<std::string>& args);
   // Starts pell-window with these arguments; waits until its window is shown
   // and the page has painted (the accent colour is on screen). Its id.
   std::string start_window(const std::vector<std::string>& args);
@@ -74,6 +77,9 @@ class RealWindow : public ::testing::Test {
   // Resizes the inner area and waits until the page has painted at that size.
   void resize(const std::string& id, int width, int height);
   Capture capture(const std::string& id) const;
+  // The window `Pell` captured the moment it can be seen (mapped and not
+  // transparent); waits for it up to 20 s.
+  Capture capture_when_seen() const;
   // Waits until a capture satisfies `ready`; the last capture either way.
   template <typename Check>
   Capture capture_until(const std::string& id, Check ready, std::chrono::milliseconds timeout = 15s) const {
@@ -103,17 +109,11 @@ class RealWindow : public ::testing::Test {
   std::optional<services::testing::PulseServer> audio_;
   std::optional<services::testing::FakeCore> core_;
   shell::testing::Child program_;
+
+  // Runs the shell command `wait`, then captures the window.
+  Capture capture_after(const std::string& id, const std::string& wait) const;
 };
 
-// Polls `check` every 20 ms until it holds or `timeout` has passed; whether it held.
-template <typename Check>
-bool eventually(Check check, std::chrono::milliseconds timeout = 10s) {
-  const auto until = std::chrono::steady_clock::now() + timeout;
-  while (!check()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
+using shell::testing::eventually;
 
 }  // namespace window::testing
