@@ -4,9 +4,9 @@
 
 #include "core/src/history/connection.h"
 #include "core/src/history/empty_file.h"
-#include "core/src/history/os_error.h"
 #include "core/src/history/schema.h"
 #include "core/src/history/scripts.h"
+#include "text/os_error.h"
 
 namespace history {
 
@@ -21,7 +21,7 @@ std::expected<Database, std::string> History::open_history_db(const std::filesys
   if (!folder.empty() && database_file_missing(folder)) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) return std::unexpected(os_error_text(error));
+    if (error) return std::unexpected(text::os_error_text(error));
   }
   if (database_file_missing(path)) create_empty_file(path);
   auto connection = open_connection(path, /*read_only=*/false);

@@ -4,8 +4,8 @@
 
 #include <cassert>
 
-#include "core/src/chars/utf8.h"
 #include "core/src/history/connection.h"
+#include "text/utf8.h"
 
 namespace history {
 
@@ -13,7 +13,7 @@ namespace {
 
 // SQLite's bytes for a text column, up to the first zero byte, as UTF-8.
 std::string column_text(const unsigned char* text, int byte_count) {
-  return chars::decode_utf8_lossy_before_nul(
+  return utf8::decode_lossy_before_nul(
       std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(byte_count)));
 }
 

@@ -4,10 +4,10 @@
 
 #include "core/src/chars/graphemes.h"
 #include "core/src/chars/terms.h"
-#include "core/src/chars/utf8.h"
 #include "core/src/history/query.h"
 #include "core/src/history/replace_graphemes.h"
 #include "core/src/history/search_steps.h"
+#include "text/utf8.h"
 
 namespace history {
 
@@ -49,7 +49,7 @@ std::vector<std::string> search_terms(std::string_view search_text) {
 bool needs_substring_search(const std::vector<std::string>& terms) {
   for (const std::string& term : terms) {
     for (std::size_t i = 0; i < term.size();) {
-      const chars::DecodedCodePoint decoded = chars::decode_code_point(term, i);
+      const utf8::DecodedCodePoint decoded = utf8::decode_code_point(term, i);
       if (in_substring_script(decoded.code_point)) return true;
       i += decoded.length;
     }
