@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -188,6 +189,7 @@ std::string decode_lossy_until(std::string_view bytes, bool stop_at_nul) {
 }  // namespace
 
 DecodedCodePoint decode_code_point(std::string_view text, std::size_t position) {
+  assert(position < text.size() && "a position inside the text");
   const std::string_view rest = text.substr(position);
   const auto lead = static_cast<unsigned char>(rest[0]);
   if (lead < 0x80) return {lead, 1};
