@@ -1,7 +1,7 @@
 #include <charconv>
 
 #include "json/json.h"
-#include "json/utf8.h"
+#include "text/utf8.h"
 
 namespace json {
 namespace {

@@ -1,12 +1,49 @@
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 #include "json/json.h"
 
 namespace json {
 
+namespace {
+
+// True when some byte of `text` must be escaped: a control character, the
+// quotation mark or the backslash. Eight bytes at a time (the classic "has a
+// byte less than n / equal to n" word tests, exact as a whole), since this
+// scan is most of the cost of writing a long answer such as the history's.
+bool needs_escaping(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  std::uint64_t found = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    const std::uint64_t quote = word ^ (kOnes * '"');
+    const std::uint64_t backslash = word ^ (kOnes * '\\');
+    found |=
+        ((word - kOnes * 0x20) & ~word) | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash);
+  }
+  if (found & kHighBits) return true;
+  for (; at < text.size(); ++at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c < 0x20 || c == '"' || c == '\\') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void append_string(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
+  // Most texts need no escaping and are copied whole.
+  if (!needs_escaping(text)) {
+    out += text;
+    out += '"';
+    return;
+  }
   std::size_t run = 0;  // start of the bytes not yet copied
   for (std::size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);

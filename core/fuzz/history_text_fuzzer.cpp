@@ -14,6 +14,7 @@
 #include "core/src/chars/terms.h"
 #include "core/src/history/replace_graphemes.h"
 #include "core/src/history/search.h"
+#include "core/src/history/search_steps.h"
 
 namespace {
 

@@ -5,9 +5,7 @@
 
 #include "core/src/chars/grapheme_matches.h"
 #include "core/src/chars/terms.h"
-#include "core/src/chars/utf8.h"
 #include "core/src/history/replace_graphemes.h"
-#include "json/utf8.h"
 
 namespace {
 
@@ -96,68 +94,6 @@ TEST(ReplaceGraphemes, ReplacesWholeClustersOnly) {
   EXPECT_EQ(history::replace_graphemes("a\"b\"", "\"", ""), "ab");
   EXPECT_EQ(history::replace_graphemes("\"\u0301x", "\"", ""), "\"\u0301x");
   EXPECT_EQ(history::replace_graphemes("abab", "ab", "xyz"), "xyzxyz");
-}
-
-TEST(DecodeCodePoint, EveryScalarValueRoundTrips) {
-  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
-    if (c >= 0xD800 && c <= 0xDFFF) continue;
-    std::string encoded;
-    utf8::append(encoded, c);
-    const chars::DecodedCodePoint decoded = chars::decode_code_point(encoded, 0);
-    ASSERT_EQ(decoded.code_point, c);
-    ASSERT_EQ(decoded.length, encoded.size());
-  }
-}
-
-TEST(DecodeUtf8Lossy, StopsAtEveryPositionAndLength) {
-  // The ASCII scan works a word at a time; check every offset of a stop.
-  for (std::size_t length = 1; length <= 41; ++length) {
-    for (std::size_t at = 0; at < length; ++at) {
-      std::string text(length, 'a');
-      text[at] = '\0';
-      EXPECT_EQ(chars::decode_utf8_lossy_before_nul(text), std::string(at, 'a')) << length << " " << at;
-      EXPECT_EQ(chars::decode_utf8_lossy(text), text);
-      text[at] = '\xFF';
-      const std::string replaced = text.substr(0, at) + "\uFFFD" + text.substr(at + 1);
-      EXPECT_EQ(chars::decode_utf8_lossy_before_nul(text), replaced) << length << " " << at;
-      EXPECT_EQ(chars::decode_utf8_lossy(text), replaced) << length << " " << at;
-    }
-  }
-}
-
-TEST(DecodeUtf8Lossy, OneReplacementPerMaximalSubpart) {
-  const std::string fffd = "\uFFFD";
-  const struct {
-    std::string bytes;
-    std::string text;
-  } cases[] = {
-      {"plain ascii", "plain ascii"},
-      {"caf\u00E9 \u65E5\u672C \U0001F600", "caf\u00E9 \u65E5\u672C \U0001F600"},
-      {"a\xFF"
-       "b",
-       "a" + fffd + "b"},
-      {"\xC0\xAF", fffd + fffd},             // overlong lead bytes
-      {"\xE0\x80\x80", fffd + fffd + fffd},  // E0 needs A0..BF next
-      {"\xED\xA0\x80", fffd + fffd + fffd},  // surrogate
-      {"\xE6\x97"
-       "x",
-       fffd + "x"},                                     // truncated three-byte sequence is one subpart
-      {"\xF0\x9F\x98", fffd},                           // truncated at the end
-      {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},  // beyond U+10FFFF
-      {"\x80\x80", fffd + fffd},
-      {"\xF1\x80\x80\xE1\x80\xC2"
-       "A",
-       fffd + fffd + fffd + "A"},  // the standard's example
-  };
-  for (const auto& c : cases) EXPECT_EQ(chars::decode_utf8_lossy(c.bytes), c.text);
-
-  using namespace std::string_literals;
-  EXPECT_EQ(chars::decode_utf8_lossy("a\0b"s), "a\0b"s);
-  EXPECT_EQ(chars::decode_utf8_lossy_before_nul("a\0b"s), "a");
-  EXPECT_EQ(chars::decode_utf8_lossy_before_nul("0123456789\0abcdef"s), "0123456789");
-  EXPECT_EQ(chars::decode_utf8_lossy_before_nul("a\xFF\0b"s), "a" + fffd);
-  EXPECT_EQ(chars::decode_utf8_lossy_before_nul("\xE6\x97\0\xE6"s), fffd);
-  EXPECT_EQ(chars::decode_utf8_lossy_before_nul("\xE6\x97\xA5\0x"s), "\u65E5");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/src/history/fetch.h"
+#include "core/src/history/fetch_steps.h"
+#include "core/src/history/inspection.h"
 #include "core/src/history/reader.h"
 #include "core/tests/history_fixture.h"
 
@@ -29,7 +31,7 @@ class FetchTest : public ::testing::Test {
 
   Ids fetch(const Ids& ids) { return ids_of(history::fetch_entries(*reader, ids)); }
   bool ran(std::size_t count, std::string_view suffix) {
-    return reader->stmts.statements.contains(history::fetch_sql(count, suffix));
+    return history::HistoryInspection::has_statement(*reader, history::fetch_sql(count, suffix));
   }
 
   TempFolder folder;
@@ -48,7 +50,7 @@ TEST_F(FetchTest, SortedListsTakeOneOrderedQuery) {
   EXPECT_EQ(fetch({4}), Ids{});
   EXPECT_EQ(fetch({9, 4, 1}), (Ids{9, 1}));
   EXPECT_EQ(fetch({5, -3}), (Ids{5, -3}));
-  EXPECT_EQ(reader->stmts.statements.size(), 4u);
+  EXPECT_EQ(history::HistoryInspection::cached_statements(*reader), 4u);
 
   const auto entries = history::fetch_entries(*reader, Ids{-3});
   ASSERT_EQ(entries.size(), 1u);
@@ -69,9 +71,10 @@ TEST_F(FetchTest, OtherListsAreReorderedThroughAMap) {
 
 TEST_F(FetchTest, EmptyAndOversizedListsGiveNothing) {
   EXPECT_EQ(fetch({}), Ids{});
-  EXPECT_TRUE(reader->stmts.statements.empty());
+  EXPECT_EQ(history::HistoryInspection::cached_statements(*reader), 0u);
 
-  const int limit = sqlite3_limit(reader->conn.get(), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+  const int limit =
+      sqlite3_limit(history::HistoryInspection::connection(*reader), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
   Ids many(static_cast<std::size_t>(limit) + 1);
   for (std::size_t i = 0; i < many.size(); ++i) many[i] = static_cast<std::int64_t>(many.size() - i);
   EXPECT_EQ(fetch(many), Ids{});

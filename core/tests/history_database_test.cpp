@@ -5,6 +5,7 @@
 #include "core/src/history/clear_history.h"
 #include "core/src/history/connection.h"
 #include "core/src/history/history.h"
+#include "core/src/history/inspection.h"
 #include "core/src/history/reader.h"
 #include "core/src/history/recent_entries.h"
 #include "core/src/history/search.h"
@@ -13,6 +14,7 @@
 namespace {
 
 using history::History;
+using Inspection = history::HistoryInspection;
 using history_test::ids_of;
 using history_test::TempFolder;
 
@@ -43,7 +45,7 @@ TEST(HistoryDatabase, MissingFileGivesEmptyResultsAndCreatesNothing) {
   EXPECT_EQ(*reader, nullptr);
 
   EXPECT_FALSE(std::filesystem::exists(data));
-  EXPECT_FALSE(store.conn);
+  EXPECT_FALSE(Inspection::is_open(store));
 }
 
 TEST(HistoryDatabase, ZeroLengthFileOpensAsEmptyDatabase) {
@@ -55,7 +57,7 @@ TEST(HistoryDatabase, ZeroLengthFileOpensAsEmptyDatabase) {
   auto entries = history::recent_entries(store, 100);
   ASSERT_TRUE(entries.has_value()) << entries.error();
   EXPECT_TRUE(entries->empty());
-  EXPECT_TRUE(store.conn);
+  EXPECT_TRUE(Inspection::is_open(store));
 
   const auto schema = schema_of(path);
   ASSERT_EQ(schema.size(), 7u);  // the three objects plus the index's shadow tables
@@ -87,7 +89,7 @@ TEST(HistoryDatabase, OnlyTheReadWriteConnectionRunsTheSettings) {
   auto reader = history::open_reader(store);
   ASSERT_TRUE(reader.has_value() && *reader) << (reader ? "" : reader.error());
 
-  sqlite3* writing = store.conn.get();
+  sqlite3* writing = Inspection::connection(store);
   EXPECT_EQ(pragma_value(writing, "PRAGMA busy_timeout"), 2000);
   EXPECT_EQ(pragma_value(writing, "PRAGMA synchronous"), 2);  // FULL
   EXPECT_EQ(pragma_value(writing, "PRAGMA secure_delete"), 1);
@@ -95,7 +97,7 @@ TEST(HistoryDatabase, OnlyTheReadWriteConnectionRunsTheSettings) {
   EXPECT_EQ(pragma_value(writing, "PRAGMA journal_size_limit"), 32768);
   EXPECT_EQ(sqlite3_db_readonly(writing, "main"), 0);
 
-  sqlite3* reading = (*reader)->conn.get();
+  sqlite3* reading = Inspection::connection(**reader);
   EXPECT_EQ(pragma_value(reading, "PRAGMA busy_timeout"), 2000);
   EXPECT_EQ(pragma_value(reading, "PRAGMA journal_size_limit"), -1);
   EXPECT_EQ(sqlite3_db_readonly(reading, "main"), 1);
@@ -128,8 +130,8 @@ TEST(HistoryDatabase, NonDatabaseFileFailsAndTheNextCallRetries) {
   auto entries = history::recent_entries(store, 100);
   ASSERT_FALSE(entries.has_value());
   EXPECT_EQ(entries.error(), "file is not a database");
-  EXPECT_FALSE(store.conn);
-  EXPECT_FALSE(store.stmts);
+  EXPECT_FALSE(Inspection::is_open(store));
+  EXPECT_EQ(Inspection::cached_statements(store), 0u);
   auto wiped = history::clear_history(store);
   ASSERT_FALSE(wiped.has_value());
   EXPECT_EQ(wiped.error(), "file is not a database");
@@ -141,15 +143,15 @@ TEST(HistoryDatabase, NonDatabaseFileFailsAndTheNextCallRetries) {
   std::ofstream(path, std::ios::trunc).close();
   entries = history::recent_entries(store, 100);
   ASSERT_TRUE(entries.has_value()) << entries.error();
-  EXPECT_TRUE(store.conn);
+  EXPECT_TRUE(Inspection::is_open(store));
 }
 
 TEST(HistoryDatabase, FolderThatCannotBeCreatedGivesTheSystemError) {
   TempFolder folder;
   std::ofstream(folder.path() / "blocker").close();
   History store(folder.path() / "blocker" / "sub" / "History.sqlite");
-  std::lock_guard guard(store.lock);
-  auto opened = history::ensure_open(store);
+  auto opened =
+      store.with_database([](history::Database&) -> std::expected<void, std::string> { return {}; });
   ASSERT_FALSE(opened.has_value());
   EXPECT_EQ(opened.error(), "Not a directory (os error 20)");
 }
@@ -157,9 +159,9 @@ TEST(HistoryDatabase, FolderThatCannotBeCreatedGivesTheSystemError) {
 TEST(HistoryDatabase, VanishedFolderAndFileAreCreatedAgain) {
   TempFolder folder;
   History store(folder.path() / "gone" / "History.sqlite");
-  std::lock_guard guard(store.lock);
-  ASSERT_TRUE(history::ensure_open(store).has_value());
-  EXPECT_TRUE(std::filesystem::exists(store.path));
+  ASSERT_TRUE(store.with_database([](history::Database&) -> std::expected<void, std::string> { return {}; })
+                  .has_value());
+  EXPECT_TRUE(std::filesystem::exists(store.path()));
 }
 
 std::int64_t row_count(const std::filesystem::path& path) {
@@ -213,7 +215,7 @@ TEST(HistoryDatabase, TableWithoutTheUsedColumnsIsLeftAsItIs) {
     auto wiped = history::clear_history(store);
     ASSERT_FALSE(wiped.has_value());
     EXPECT_EQ(wiped.error(), c.error);
-    EXPECT_FALSE(store.conn);
+    EXPECT_FALSE(Inspection::is_open(store));
 
     // Nothing was added, nothing dropped, and the older core goes on inserting.
     EXPECT_EQ(schema_of(path), before);

@@ -2,6 +2,7 @@
 
 #include "core/src/history/clear_history.h"
 #include "core/src/history/connection.h"
+#include "core/src/history/inspection.h"
 #include "core/src/history/reader.h"
 #include "core/src/history/recent_entries.h"
 #include "core/src/history/search.h"
@@ -40,7 +41,7 @@ TEST_F(RecentAndWipeTest, NewestHundredByIdWhateverTheirTimes) {
   EXPECT_TRUE(history::recent_entries(store, 0)->empty());
   EXPECT_EQ(history::recent_entries(store, UINT64_MAX)->size(), 150u);
   // Repeated listing reuses its statement.
-  EXPECT_EQ(store.stmts->statements.size(), 1u);
+  EXPECT_EQ(history::HistoryInspection::cached_statements(store), 1u);
 }
 
 TEST_F(RecentAndWipeTest, WipeEmptiesCompactsAndIndexesNewEntriesAgain) {

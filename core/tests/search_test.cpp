@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "core/src/chars/terms.h"
+#include "core/src/history/inspection.h"
 #include "core/src/history/reader.h"
 #include "core/src/history/search.h"
+#include "core/src/history/search_steps.h"
 #include "core/tests/history_fixture.h"
 
 namespace {
@@ -214,7 +216,7 @@ TEST_F(SearchTest, QueriesThatFtsRejectsGiveNothing) {
 TEST_F(SearchTest, TextsWithoutTermsAreNotQueried) {
   EXPECT_EQ(search(" \t\n "), Ids{});
   EXPECT_EQ(search("\"\" \""), Ids{});
-  EXPECT_TRUE(reader->stmts.statements.empty());
+  EXPECT_EQ(history::HistoryInspection::cached_statements(*reader), 0u);
 }
 
 TEST_F(SearchTest, RepeatedSearchesReuseTheirStatements) {
@@ -222,7 +224,7 @@ TEST_F(SearchTest, RepeatedSearchesReuseTheirStatements) {
   search("wor ld");
   search("\u65E5 a");
   search("\u672C b");
-  EXPECT_EQ(reader->stmts.statements.size(), 2u);
+  EXPECT_EQ(history::HistoryInspection::cached_statements(*reader), 2u);
 }
 
 // A pasted page answers as its first terms do; the terms beyond them (here

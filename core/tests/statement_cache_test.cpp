@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 #include "core/src/history/connection.h"
+#include "core/src/history/database.h"
 #include "core/src/history/query.h"
 #include "core/src/history/statement_cache.h"
 #include "core/tests/history_fixture.h"
@@ -12,7 +14,6 @@ namespace {
 using history::HistoryEntry;
 using history::Int;
 using history::SqlParam;
-using history::StatementCache;
 using history::Text;
 
 class StatementCacheTest : public ::testing::Test {
@@ -20,62 +21,60 @@ class StatementCacheTest : public ::testing::Test {
   void SetUp() override {
     auto opened = history::open_connection(":memory:", false);
     ASSERT_TRUE(opened.has_value());
-    connection = std::move(*opened);
+    database.emplace(std::move(*opened));
   }
-  void TearDown() override { history::finalize_all(cache); }
+  void TearDown() override { history::finalize_all(database->statements()); }
 
   std::vector<HistoryEntry> rows(std::string_view sql, std::span<const SqlParam> params = {}) {
     std::vector<HistoryEntry> entries;
-    auto ran = history::query_rows(cache, connection.get(), sql, params,
+    auto ran = history::query_rows(*database, sql, params,
                                    [&](HistoryEntry&& entry) { entries.push_back(std::move(entry)); });
     EXPECT_TRUE(ran.has_value()) << ran.error();
     return entries;
   }
 
-  history::Connection connection;
-  StatementCache cache;  // declared after the connection, so destroyed before it
+  std::optional<history::Database> database;
 };
 
 TEST_F(StatementCacheTest, SameTextCompilesOnce) {
-  auto first = history::prepare_cached(cache, connection.get(), "SELECT 1");
-  auto second = history::prepare_cached(cache, connection.get(), "SELECT 1");
+  auto first = history::prepare_cached(*database, "SELECT 1");
+  auto second = history::prepare_cached(*database, "SELECT 1");
   ASSERT_TRUE(first.has_value() && second.has_value());
   EXPECT_EQ(*first, *second);
-  EXPECT_EQ(cache.statements.size(), 1u);
+  EXPECT_EQ(database->statements().statements.size(), 1u);
   // Texts are keys byte for byte.
-  auto spaced = history::prepare_cached(cache, connection.get(), "SELECT  1");
+  auto spaced = history::prepare_cached(*database, "SELECT  1");
   EXPECT_NE(*spaced, *first);
 }
 
 TEST_F(StatementCacheTest, SixtyFifthTextEmptiesTheWholeCache) {
   auto text = [](int i) { return "SELECT " + std::to_string(i); };
   std::vector<sqlite3_stmt*> statements;
-  for (int i = 0; i < 64; ++i)
-    statements.push_back(*history::prepare_cached(cache, connection.get(), text(i)));
-  ASSERT_EQ(cache.statements.size(), 64u);
+  for (int i = 0; i < 64; ++i) statements.push_back(*history::prepare_cached(*database, text(i)));
+  ASSERT_EQ(database->statements().statements.size(), 64u);
 
   // A cached text is used as it is, with nothing emptied.
-  EXPECT_EQ(*history::prepare_cached(cache, connection.get(), text(17)), statements[17]);
-  EXPECT_EQ(cache.statements.size(), 64u);
+  EXPECT_EQ(*history::prepare_cached(*database, text(17)), statements[17]);
+  EXPECT_EQ(database->statements().statements.size(), 64u);
 
-  ASSERT_TRUE(history::prepare_cached(cache, connection.get(), text(64)).has_value());
-  ASSERT_EQ(cache.statements.size(), 1u);
-  EXPECT_TRUE(cache.statements.contains(text(64)));
+  ASSERT_TRUE(history::prepare_cached(*database, text(64)).has_value());
+  ASSERT_EQ(database->statements().statements.size(), 1u);
+  EXPECT_TRUE(database->statements().statements.contains(text(64)));
 }
 
 TEST_F(StatementCacheTest, TextWithoutStatementFailsAndLeavesCacheUnchanged) {
-  ASSERT_TRUE(history::prepare_cached(cache, connection.get(), "SELECT 1").has_value());
-  auto blank = history::prepare_cached(cache, connection.get(), "  -- nothing");
+  ASSERT_TRUE(history::prepare_cached(*database, "SELECT 1").has_value());
+  auto blank = history::prepare_cached(*database, "  -- nothing");
   ASSERT_FALSE(blank.has_value());
   EXPECT_EQ(blank.error(), "not an error");  // SQLite's current message
-  auto wrong = history::prepare_cached(cache, connection.get(), "SELECT nope FROM nowhere");
+  auto wrong = history::prepare_cached(*database, "SELECT nope FROM nowhere");
   ASSERT_FALSE(wrong.has_value());
   EXPECT_EQ(wrong.error(), "no such table: nowhere");
-  EXPECT_EQ(cache.statements.size(), 1u);
+  EXPECT_EQ(database->statements().statements.size(), 1u);
 }
 
 TEST_F(StatementCacheTest, OnlyTheFirstStatementIsCompiled) {
-  history_test::exec(connection.get(), "CREATE TABLE t(x)");
+  history_test::exec(database->connection(), "CREATE TABLE t(x)");
   EXPECT_TRUE(rows("SELECT 1, 'a', 0.0, NULL; INSERT INTO t VALUES (1)").size() == 1);
   EXPECT_TRUE(rows("SELECT x, '', 0.0, NULL FROM t").empty());
 }
@@ -85,7 +84,7 @@ TEST_F(StatementCacheTest, ParametersBindInOrderAndStatementsStayIdle) {
   const auto entries = rows("SELECT ?1, ?2, 1.5, ?3", params);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0], (HistoryEntry{-7, "caf\u00E9", 1.5, "app"}));
-  sqlite3_stmt* statement = cache.statements.begin()->second.get();
+  sqlite3_stmt* statement = database->statements().statements.begin()->second.get();
   EXPECT_FALSE(sqlite3_stmt_busy(statement));
   // Bindings are cleared: a run without parameters sees NULLs.
   const auto cleared = rows("SELECT ?1, ?2, 1.5, ?3");
@@ -116,13 +115,12 @@ TEST_F(StatementCacheTest, ReadEntryRowRules) {
 }
 
 TEST_F(StatementCacheTest, QueryIdsGivesFirstColumnInRowOrder) {
-  auto ids = history::query_ids(cache, connection.get(),
-                                "SELECT value FROM json_each('[5, -3, 9223372036854775807]')", {});
+  auto ids = history::query_ids(*database, "SELECT value FROM json_each('[5, -3, 9223372036854775807]')", {});
   ASSERT_TRUE(ids.has_value()) << ids.error();
   EXPECT_EQ(*ids, (std::vector<std::int64_t>{5, -3, 9223372036854775807}));
 
   const SqlParam too_many[] = {Int{1}, Int{2}};
-  auto failed = history::query_ids(cache, connection.get(), "SELECT ?", too_many);
+  auto failed = history::query_ids(*database, "SELECT ?", too_many);
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error(), "column index out of range");
 }
@@ -132,27 +130,26 @@ TEST(StatementCacheBusy, BusyQueryFailsWithSqliteMessageAndRunsCleanAfterwards) 
   const auto path = folder.path() / "rollback.sqlite";
   auto opened = history::open_connection(path, false);
   ASSERT_TRUE(opened.has_value());
-  history::Connection connection = std::move(*opened);
-  history_test::exec(connection.get(), "CREATE TABLE t(x); INSERT INTO t VALUES (1), (2)");
-  StatementCache cache;
+  history::Database database(std::move(*opened));
+  history_test::exec(database.connection(), "CREATE TABLE t(x); INSERT INTO t VALUES (1), (2)");
   const std::string_view sql = "SELECT x FROM t ORDER BY x";
-  ASSERT_EQ(*history::query_ids(cache, connection.get(), sql, {}), (std::vector<std::int64_t>{1, 2}));
+  ASSERT_EQ(*history::query_ids(database, sql, {}), (std::vector<std::int64_t>{1, 2}));
 
   // In a rollback journal an exclusive writer keeps every reader out.
   auto other = history::open_connection(path, false);
   history_test::exec(other->get(), "BEGIN EXCLUSIVE; INSERT INTO t VALUES (3)");
   const auto started = std::chrono::steady_clock::now();
-  auto busy = history::query_ids(cache, connection.get(), sql, {});
+  auto busy = history::query_ids(database, sql, {});
   const auto waited = std::chrono::steady_clock::now() - started;
   ASSERT_FALSE(busy.has_value());
   EXPECT_EQ(busy.error(), "database is locked");
   EXPECT_GE(waited, std::chrono::milliseconds(1900));
-  EXPECT_FALSE(sqlite3_stmt_busy(cache.statements.begin()->second.get()));
+  EXPECT_FALSE(sqlite3_stmt_busy(database.statements().statements.begin()->second.get()));
 
   history_test::exec(other->get(), "COMMIT");
-  ASSERT_EQ(*history::query_ids(cache, connection.get(), sql, {}), (std::vector<std::int64_t>{1, 2, 3}));
-  EXPECT_EQ(cache.statements.size(), 1u);
-  history::finalize_all(cache);
+  ASSERT_EQ(*history::query_ids(database, sql, {}), (std::vector<std::int64_t>{1, 2, 3}));
+  EXPECT_EQ(database.statements().statements.size(), 1u);
+  history::finalize_all(database.statements());
 }
 
 }  // namespace

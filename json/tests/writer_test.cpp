@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "json/json.h"
 
 namespace {
@@ -16,6 +18,50 @@ TEST(JsonWriter, EscapesOnlyWhatTheGrammarRequires) {
   EXPECT_EQ(escaped(std::string("\0\x01\x1f\x0b", 4)), R"("\u0000\u0001\u001f\u000b")");
   // The solidus, DEL and non-ASCII text stay as they are.
   EXPECT_EQ(escaped("/\x7f\xC3\xA9\xF0\x9F\x98\x80"), "\"/\x7f\xC3\xA9\xF0\x9F\x98\x80\"");
+}
+
+// The escaping rules one byte at a time, as the writer's fast scan must agree with.
+std::string escaped_bytewise(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      const char* named = c == '\b'   ? "\\b"
+                          : c == '\t' ? "\\t"
+                          : c == '\n' ? "\\n"
+                          : c == '\f' ? "\\f"
+                          : c == '\r' ? "\\r"
+                                      : nullptr;
+      if (named) {
+        out += named;
+      } else {
+        static constexpr char kHex[] = "0123456789abcdef";
+        out += "\\u00";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xF];
+      }
+    } else {
+      out += c;
+    }
+  }
+  return out + '"';
+}
+
+TEST(JsonWriter, EscapesEveryByteWhereverItStands) {
+  // Each of the 256 bytes at every place of texts around the eight-byte steps
+  // of the writer's scan.
+  for (int byte = 0; byte < 256; ++byte) {
+    for (std::size_t length = 1; length <= 19; ++length) {
+      for (std::size_t place = 0; place < length; ++place) {
+        std::string text(length, 'x');
+        text[place] = static_cast<char>(byte);
+        ASSERT_EQ(escaped(text), escaped_bytewise(text)) << byte << " at " << place << " of " << length;
+      }
+    }
+  }
 }
 
 TEST(JsonWriter, Compact) {

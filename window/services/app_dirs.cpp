@@ -1,6 +1,6 @@
 #include "window/services/app_dirs.h"
 
-#include "json/utf8.h"
+#include "text/utf8.h"
 #include "window/services/environment.h"
 
 namespace services {

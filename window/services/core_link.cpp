@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "json/utf8.h"
+#include "text/utf8.h"
 #include "window/services/core_port.h"
 #include "window/services/files.h"
 #include "window/services/loopback_connection.h"

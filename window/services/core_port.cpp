@@ -1,11 +1,11 @@
 #include "window/services/core_port.h"
 
-#include "core/src/chars/white_space.h"
+#include "text/white_space.h"
 
 namespace services {
 namespace {
 
-using chars::is_white_space;
+using text::is_white_space;
 
 bool is_continuation(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;

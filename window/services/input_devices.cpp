@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "json/utf8.h"
+#include "text/utf8.h"
 
 namespace services {
 namespace {

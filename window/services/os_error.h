@@ -1,12 +1,10 @@
-// The text of an operating-system error: the system's message for the code,
-// then " (os error <code>)".
+// The services' name for the shared os-error text (see text/os_error.h).
 #pragma once
 
-#include <string>
-#include <system_error>
+#include "text/os_error.h"
 
 namespace services {
 
-std::string os_error_text(std::error_code code);
+using text::os_error_text;
 
 }  // namespace services

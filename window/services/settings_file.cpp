@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "json/utf8.h"
+#include "text/utf8.h"
 #include "window/services/files.h"
 #include "window/services/os_error.h"
 #include "window/services/settings_json.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/src/chars/graphemes.h"
-#include "core/src/chars/utf8.h"
+#include "text/utf8.h"
 
 namespace chars {
 
@@ -25,7 +25,7 @@ std::vector<GraphemeMatch> find_grapheme_matches(std::string_view text, std::str
     } else {
       // Resume one character on, so that an occurrence starting inside the
       // rejected one is still found.
-      position = start + decode_code_point(text, start).length;
+      position = start + utf8::decode_code_point(text, start).length;
     }
   }
   return matches;

@@ -2,7 +2,7 @@
 
 #include <utf8proc.h>
 
-#include "core/src/chars/utf8.h"
+#include "text/utf8.h"
 
 namespace chars {
 
@@ -10,8 +10,8 @@ std::size_t next_grapheme_boundary(GraphemeCursor& cursor) {
   const std::string_view text = cursor.text;
   while (cursor.position < text.size()) {
     const std::size_t at = cursor.position;
-    const DecodedCodePoint decoded = decode_code_point(text, at);
-    const bool valid = decoded.code_point != kInvalidCodePoint;
+    const utf8::DecodedCodePoint decoded = utf8::decode_code_point(text, at);
+    const bool valid = decoded.code_point != utf8::kInvalidCodePoint;
     const auto current = static_cast<utf8proc_int32_t>(decoded.code_point);
     const bool boundary =
         at > 0 && (!valid || !cursor.previous_valid ||

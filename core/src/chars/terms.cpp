@@ -3,8 +3,8 @@
 #include <utf8proc.h>
 
 #include "core/src/chars/graphemes.h"
-#include "core/src/chars/utf8.h"
-#include "core/src/chars/white_space.h"
+#include "text/utf8.h"
+#include "text/white_space.h"
 
 namespace chars {
 
@@ -17,7 +17,7 @@ std::vector<std::string_view> split_terms(std::string_view text, std::size_t max
   for (std::size_t end;
        terms.size() < max_terms && (end = next_grapheme_boundary(cursor)) != std::string_view::npos;
        start = end) {
-    const bool separator = is_white_space(decode_code_point(text, start).code_point);
+    const bool separator = text::is_white_space(utf8::decode_code_point(text, start).code_point);
     if (separator && in_term) {
       terms.push_back(text.substr(term_start, start - term_start));
       in_term = false;
@@ -33,7 +33,7 @@ std::vector<std::string_view> split_terms(std::string_view text, std::size_t max
 namespace {
 
 bool in_word(char32_t code_point) {
-  if (code_point == kInvalidCodePoint) return false;
+  if (code_point == utf8::kInvalidCodePoint) return false;
   switch (utf8proc_category(static_cast<utf8proc_int32_t>(code_point))) {
     case UTF8PROC_CATEGORY_LU:
     case UTF8PROC_CATEGORY_LL:
@@ -56,7 +56,7 @@ std::size_t word_count(std::string_view term) {
   std::size_t count = 0;
   bool inside = false;
   for (std::size_t at = 0; at < term.size();) {
-    const DecodedCodePoint decoded = decode_code_point(term, at);
+    const utf8::DecodedCodePoint decoded = utf8::decode_code_point(term, at);
     const bool letter = in_word(decoded.code_point);
     if (letter && !inside) ++count;
     inside = letter;

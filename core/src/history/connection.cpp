@@ -2,22 +2,21 @@
 
 #include <sqlite3.h>
 
-#include "core/src/chars/utf8.h"
-#include "json/utf8.h"
+#include "text/utf8.h"
 
 namespace history {
 
 std::string sqlite_error_text(sqlite3* connection) {
   const char* message = sqlite3_errmsg(connection);
   if (message == nullptr) return "unknown error";
-  return chars::decode_utf8_lossy(message);
+  return utf8::decode_lossy(message);
 }
 
 std::expected<Connection, std::string> open_connection(const std::filesystem::path& path, bool read_only) {
   std::string name = path.string();
   // SQLite takes UTF-8 file names; a name in another encoding would open some other file.
   if (!utf8::valid(name) || name.find('\0') != std::string::npos) {
-    return std::unexpected("path is not valid Unicode: " + chars::decode_utf8_lossy(name));
+    return std::unexpected("path is not valid Unicode: " + utf8::decode_lossy(name));
   }
   // Builds with URI names enabled globally (Debian's among them) read a name
   // that begins with "file:" as a URI whatever the flags; "./" keeps it a file.

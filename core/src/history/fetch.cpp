@@ -1,5 +1,6 @@
 #include "core/src/history/fetch.h"
 
+#include "core/src/history/fetch_steps.h"
 #include "core/src/history/query.h"
 
 namespace history {
@@ -42,9 +43,10 @@ std::expected<std::unordered_map<std::int64_t, HistoryEntry>, std::string> fetch
   std::unordered_map<std::int64_t, HistoryEntry> entries;
   entries.reserve(ids.size());
   const std::vector<SqlParam> params = id_params(ids);
-  std::lock_guard guard(reader.lock);
-  auto ran = query_rows(reader.stmts, reader.conn.get(), fetch_sql(ids.size(), ""), params,
-                        [&](HistoryEntry&& entry) { entries.try_emplace(entry.id, std::move(entry)); });
+  auto ran = reader.with_database([&](Database& database) {
+    return query_rows(database, fetch_sql(ids.size(), ""), params,
+                      [&](HistoryEntry&& entry) { entries.try_emplace(entry.id, std::move(entry)); });
+  });
   if (!ran) return std::unexpected(std::move(ran.error()));
   return entries;
 }
@@ -58,9 +60,10 @@ std::vector<HistoryEntry> fetch_entries(HistoryReader& reader, std::span<const s
     const std::string_view suffix = ids.front() > ids.back() ? kFallingOrder : kRisingOrder;
     const std::vector<SqlParam> params = id_params(ids);
     result.reserve(ids.size());
-    std::lock_guard guard(reader.lock);
-    auto ran = query_rows(reader.stmts, reader.conn.get(), fetch_sql(ids.size(), suffix), params,
-                          [&](HistoryEntry&& entry) { result.push_back(std::move(entry)); });
+    auto ran = reader.with_database([&](Database& database) {
+      return query_rows(database, fetch_sql(ids.size(), suffix), params,
+                        [&](HistoryEntry&& entry) { result.push_back(std::move(entry)); });
+    });
     if (!ran) return {};
     return result;
   }

@@ -1,12 +1,7 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <expected>
 #include <span>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/src/history/history_entry.h"
@@ -14,18 +9,8 @@
 
 namespace history {
 
-inline constexpr std::string_view kRisingOrder = " ORDER BY id";
-inline constexpr std::string_view kFallingOrder = " ORDER BY id DESC";
-
 // The entries of those `ids` that exist, in the order of `ids` (an id given
 // twice comes twice). Never fails visibly: a failing fetch gives the empty list.
 std::vector<HistoryEntry> fetch_entries(HistoryReader& reader, std::span<const std::int64_t> ids);
-
-// The query for `id_count` ids, followed by `order_suffix`.
-std::string fetch_sql(std::size_t id_count, std::string_view order_suffix);
-
-// The entries of the ids that exist, by id, fetched without ordering.
-std::expected<std::unordered_map<std::int64_t, HistoryEntry>, std::string> fetch_reordered(
-    HistoryReader& reader, std::span<const std::int64_t> ids);
 
 }  // namespace history

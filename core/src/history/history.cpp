@@ -4,17 +4,11 @@
 
 #include "core/src/history/connection.h"
 #include "core/src/history/empty_file.h"
-#include "core/src/history/os_error.h"
 #include "core/src/history/schema.h"
 #include "core/src/history/scripts.h"
+#include "text/os_error.h"
 
 namespace history {
-
-History::~History() {
-  if (stmts) finalize_all(*stmts);
-  stmts.reset();
-  conn.reset();
-}
 
 bool database_file_missing(const std::filesystem::path& path) {
   std::error_code error;
@@ -22,15 +16,15 @@ bool database_file_missing(const std::filesystem::path& path) {
   return static_cast<bool>(error);
 }
 
-std::expected<Connection, std::string> open_history_db(const History& history) {
-  const std::filesystem::path folder = history.path.parent_path();
+std::expected<Database, std::string> History::open_history_db(const std::filesystem::path& path) {
+  const std::filesystem::path folder = path.parent_path();
   if (!folder.empty() && database_file_missing(folder)) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) return std::unexpected(os_error_text(error));
+    if (error) return std::unexpected(text::os_error_text(error));
   }
-  if (database_file_missing(history.path)) create_empty_file(history.path);
-  auto connection = open_connection(history.path, /*read_only=*/false);
+  if (database_file_missing(path)) create_empty_file(path);
+  auto connection = open_connection(path, /*read_only=*/false);
   if (!connection) return std::unexpected(std::move(connection.error()));
   if (auto applied = run_script(connection->get(), kSettingsScript); !applied) {
     return std::unexpected(std::move(applied.error()));
@@ -38,16 +32,7 @@ std::expected<Connection, std::string> open_history_db(const History& history) {
   if (auto applied = apply_schema(connection->get()); !applied) {
     return std::unexpected(std::move(applied.error()));
   }
-  return connection;
-}
-
-std::expected<void, std::string> ensure_open(History& history) {
-  if (history.conn) return {};
-  auto connection = open_history_db(history);
-  if (!connection) return std::unexpected(std::move(connection.error()));
-  history.stmts.emplace();
-  history.conn = std::move(*connection);
-  return {};
+  return Database(std::move(*connection));
 }
 
 }  // namespace history

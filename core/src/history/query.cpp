@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
-#include "core/src/chars/utf8.h"
+#include <cassert>
+
 #include "core/src/history/connection.h"
+#include "text/utf8.h"
 
 namespace history {
 
@@ -11,7 +13,7 @@ namespace {
 
 // SQLite's bytes for a text column, up to the first zero byte, as UTF-8.
 std::string column_text(const unsigned char* text, int byte_count) {
-  return chars::decode_utf8_lossy_before_nul(
+  return utf8::decode_lossy_before_nul(
       std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(byte_count)));
 }
 
@@ -21,14 +23,15 @@ struct IdleOnExit {
   ~IdleOnExit() {
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
+    assert(!sqlite3_stmt_busy(statement) && "cached statement left idle");
   }
 };
 
 // Binds, steps and resets; `on_row` reads the statement standing on each row.
 template <typename OnRow>
-std::expected<void, std::string> run_query(StatementCache& cache, sqlite3* connection, std::string_view sql,
+std::expected<void, std::string> run_query(Database& database, std::string_view sql,
                                            std::span<const SqlParam> params, OnRow&& on_row) {
-  auto prepared = prepare_cached(cache, connection, sql);
+  auto prepared = prepare_cached(database, sql);
   if (!prepared) return std::unexpected(std::move(prepared.error()));
   sqlite3_stmt* statement = *prepared;
   sqlite3* owner = sqlite3_db_handle(statement);
@@ -80,18 +83,17 @@ HistoryEntry read_entry_row(sqlite3_stmt* statement) {
   return entry;
 }
 
-std::expected<void, std::string> query_rows(StatementCache& cache, sqlite3* connection, std::string_view sql,
+std::expected<void, std::string> query_rows(Database& database, std::string_view sql,
                                             std::span<const SqlParam> params,
                                             const std::function<void(HistoryEntry&&)>& on_row) {
-  return run_query(cache, connection, sql, params,
+  return run_query(database, sql, params,
                    [&](sqlite3_stmt* statement) { on_row(read_entry_row(statement)); });
 }
 
-std::expected<std::vector<std::int64_t>, std::string> query_ids(StatementCache& cache, sqlite3* connection,
-                                                                std::string_view sql,
+std::expected<std::vector<std::int64_t>, std::string> query_ids(Database& database, std::string_view sql,
                                                                 std::span<const SqlParam> params) {
   std::vector<std::int64_t> ids;
-  auto ran = run_query(cache, connection, sql, params,
+  auto ran = run_query(database, sql, params,
                        [&](sqlite3_stmt* statement) { ids.push_back(sqlite3_column_int64(statement, 0)); });
   if (!ran) return std::unexpected(std::move(ran.error()));
   return ids;

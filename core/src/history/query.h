@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/src/history/database.h"
 #include "core/src/history/history_entry.h"
-#include "core/src/history/statement_cache.h"
 
 namespace history {
 
@@ -24,17 +24,16 @@ struct Int {
 };
 using SqlParam = std::variant<Text, Int>;
 
-// Runs `sql` through the cache with `params` bound to positions 1..n and hands
+// Runs `sql` through the database's statement cache with `params` bound to positions 1..n and hands
 // every row, read as an entry (columns id, text, at, app), to `on_row` in row
 // order. On failure the entries already handed over stay with the caller. The
 // statement is left idle in the cache whatever happens.
-std::expected<void, std::string> query_rows(StatementCache& cache, sqlite3* connection, std::string_view sql,
+std::expected<void, std::string> query_rows(Database& database, std::string_view sql,
                                             std::span<const SqlParam> params,
                                             const std::function<void(HistoryEntry&&)>& on_row);
 
 // The first column of every row, in row order; nothing on failure.
-std::expected<std::vector<std::int64_t>, std::string> query_ids(StatementCache& cache, sqlite3* connection,
-                                                                std::string_view sql,
+std::expected<std::vector<std::int64_t>, std::string> query_ids(Database& database, std::string_view sql,
                                                                 std::span<const SqlParam> params);
 
 // The entry of the row that `statement` stands on.

@@ -4,20 +4,13 @@
 
 namespace history {
 
-HistoryReader::~HistoryReader() {
-  finalize_all(stmts);
-  conn.reset();
-}
-
 OpenReaderResult open_reader(History& history) {
-  if (database_file_missing(history.path)) return nullptr;
-  {
-    std::lock_guard guard(history.lock);
-    if (auto opened = ensure_open(history); !opened) return std::unexpected(std::move(opened.error()));
-  }
-  auto connection = open_connection(history.path, /*read_only=*/true);
+  if (database_file_missing(history.path())) return nullptr;
+  auto opened = history.with_database([](Database&) -> std::expected<void, std::string> { return {}; });
+  if (!opened) return std::unexpected(std::move(opened.error()));
+  auto connection = open_connection(history.path(), /*read_only=*/true);
   if (!connection) return std::unexpected(std::move(connection.error()));
-  return std::make_unique<HistoryReader>(std::move(*connection));
+  return std::make_unique<HistoryReader>(Database(std::move(*connection)));
 }
 
 }  // namespace history

@@ -1,28 +1,36 @@
+// The read-only handle used for searching and fetching: a second connection to
+// the database of a History, open for the reader's whole life. As with a
+// History, the database is reached only through with_database, under the
+// reader's lock.
 #pragma once
 
 #include <expected>
 #include <memory>
-#include <mutex>
 #include <string>
+#include <utility>
 
+#include "core/src/history/database.h"
+#include "core/src/history/guarded.h"
 #include "core/src/history/history.h"
-#include "core/src/history/sqlite_handles.h"
-#include "core/src/history/statement_cache.h"
 
 namespace history {
 
-// The read-only handle used for searching and fetching: a second connection to
-// the database of a History, open for the reader's whole life.
-struct HistoryReader {
-  explicit HistoryReader(Connection connection) : conn(std::move(connection)) {}
-  HistoryReader(const HistoryReader&) = delete;
-  HistoryReader& operator=(const HistoryReader&) = delete;
-  // Statements first: SQLite will not close a connection that still has some.
-  ~HistoryReader();
+struct HistoryInspection;
 
-  std::mutex lock;
-  StatementCache stmts;
-  Connection conn;
+class HistoryReader {
+ public:
+  explicit HistoryReader(Database database) : database_(std::move(database)) {}
+
+  // Runs `step` on the reader's database under its lock and gives its result.
+  template <typename Step>
+  decltype(auto) with_database(Step&& step) {
+    return database_.with(std::forward<Step>(step));
+  }
+
+ private:
+  friend struct HistoryInspection;
+
+  Guarded<Database> database_;
 };
 
 // Outcome of open_reader: an error text, or a reader, which is null when the

@@ -4,9 +4,10 @@
 
 #include "core/src/chars/graphemes.h"
 #include "core/src/chars/terms.h"
-#include "core/src/chars/utf8.h"
 #include "core/src/history/query.h"
 #include "core/src/history/replace_graphemes.h"
+#include "core/src/history/search_steps.h"
+#include "text/utf8.h"
 
 namespace history {
 
@@ -48,7 +49,7 @@ std::vector<std::string> search_terms(std::string_view search_text) {
 bool needs_substring_search(const std::vector<std::string>& terms) {
   for (const std::string& term : terms) {
     for (std::size_t i = 0; i < term.size();) {
-      const chars::DecodedCodePoint decoded = chars::decode_code_point(term, i);
+      const utf8::DecodedCodePoint decoded = utf8::decode_code_point(term, i);
       if (in_substring_script(decoded.code_point)) return true;
       i += decoded.length;
     }
@@ -87,7 +88,6 @@ std::string substring_sql(std::size_t term_count) {
 std::vector<std::int64_t> search_ids(HistoryReader& reader, std::string_view search_text) {
   const std::vector<std::string> terms = search_terms(search_text);
   if (terms.empty()) return {};
-  std::lock_guard guard(reader.lock);
 
   std::expected<std::vector<std::int64_t>, std::string> ids;
   if (needs_substring_search(terms)) {
@@ -100,11 +100,12 @@ std::vector<std::int64_t> search_ids(HistoryReader& reader, std::string_view sea
       params.push_back(Text{pattern});  // text
       params.push_back(Text{pattern});  // app
     }
-    ids = query_ids(reader.stmts, reader.conn.get(), substring_sql(terms.size()), params);
+    ids = reader.with_database(
+        [&](Database& database) { return query_ids(database, substring_sql(terms.size()), params); });
   } else {
     const std::string match = full_text_match(terms);
     const SqlParam params[] = {Text{match}};
-    ids = query_ids(reader.stmts, reader.conn.get(), kFullTextSql, params);
+    ids = reader.with_database([&](Database& database) { return query_ids(database, kFullTextSql, params); });
   }
   if (!ids) return {};
   return std::move(*ids);

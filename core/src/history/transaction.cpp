@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cassert>
+
 #include "core/src/history/connection.h"
 
 namespace history {
@@ -13,6 +15,7 @@ std::expected<void, std::string> run_in_transaction(
   if (done) done = run_script(connection, "COMMIT");
   // Some errors end the transaction themselves; only an open one is rolled back.
   if (!done && !sqlite3_get_autocommit(connection)) (void)run_script(connection, "ROLLBACK");
+  assert((!done || sqlite3_get_autocommit(connection)) && "a committed transaction is over");
   return done;
 }
 

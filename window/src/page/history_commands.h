@@ -21,9 +21,6 @@ inline constexpr std::size_t kHistoryLimit = 100;
 // The history database in the data folder.
 std::filesystem::path history_database(const AppState& state);
 
-// The text without Unicode White_Space at either end.
-std::string trim_white_space(const std::string& text);
-
 // The entries as the JSON array of the history view: id, text, app (null when
 // none) and when (the age at `now`), in the given order.
 std::string history_items_json(const std::vector<history::HistoryEntry>& entries, double now);

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "json/utf8.h"
+#include "text/utf8.h"
 #include "words/src/lib/language_platform.h"
 
 namespace words {

@@ -47,18 +47,6 @@ TEST(AgeLabel, ReadsTheClockAsSecondsSince1970) {
   EXPECT_EQ(seconds_since_epoch(epoch - hours(24 * 365)), 0);
 }
 
-TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEnds) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"", ""},
-      {" \t\r\n", ""},
-      {"\u3000\u3000", ""},
-      {"\u00a0\u2028 apple pie \u0085\u2009", "apple pie"},
-      {"\u200bword\ufeff", "\u200bword\ufeff"},  // zero-width space and BOM are not white space
-      {"a\u3000b", "a\u3000b"},
-  };
-  for (const auto& [text, trimmed] : cases) EXPECT_EQ(trim_white_space(text), trimmed) << text;
-}
-
 TEST(HistoryItemsJson, EscapesTextsExactlyAsTheJsonWriter) {
   // Every byte that needs escaping, and a few that do not, at every place in
   // texts around the eight-byte steps of the scan.

@@ -1,9 +1,9 @@
-#include "core/src/history/os_error.h"
+#include "text/os_error.h"
 
-namespace history {
+namespace text {
 
 std::string os_error_text(const std::error_code& error) {
   return error.message() + " (os error " + std::to_string(error.value()) + ")";
 }
 
-}  // namespace history
+}  // namespace text

@@ -1,6 +1,9 @@
+// Unicode white space: the White_Space property, and trimming by it.
 #pragma once
 
-namespace chars {
+#include <string_view>
+
+namespace text {
 
 // The Unicode White_Space property, and nothing else: zero-width space,
 // U+180E and the byte order mark are ordinary characters.
@@ -10,4 +13,8 @@ constexpr bool is_white_space(char32_t c) {
          c == 0x3000;
 }
 
-}  // namespace chars
+// `text` without white space at either end. Bytes that are not well-formed
+// UTF-8 are not white space, so trimming stops at them.
+std::string_view trim_white_space(std::string_view text);
+
+}  // namespace text

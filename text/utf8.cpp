@@ -1,13 +1,75 @@
-#include "core/src/chars/utf8.h"
+#include "text/utf8.h"
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
-#include "json/utf8.h"
+namespace utf8 {
 
-namespace chars {
+std::size_t sequence_length(std::string_view text) {
+  if (text.empty()) return 0;
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  // Second-byte bounds per lead byte exclude overlong forms, surrogates and
+  // code points above U+10FFFF (the table of well-formed sequences in Unicode).
+  std::size_t length;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+bool valid(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    // Runs of ASCII are the common case.
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    const std::size_t length = sequence_length(text.substr(pos));
+    if (length == 0) return false;
+    pos += length;
+  }
+  return true;
+}
+
+void append(std::string& out, char32_t code_point) {
+  if (code_point < 0x80) {
+    out += static_cast<char>(code_point);
+  } else if (code_point < 0x800) {
+    out += static_cast<char>(0xC0 | (code_point >> 6));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else if (code_point < 0x10000) {
+    out += static_cast<char>(0xE0 | (code_point >> 12));
+    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code_point >> 18));
+    out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  }
+}
 
 namespace {
 
@@ -19,7 +81,7 @@ std::size_t maximal_subpart(std::string_view rest) {
   for (std::size_t length = std::min<std::size_t>(rest.size(), 3); length >= 2; --length) {
     char padded[4] = {'\x80', '\x80', '\x80', '\x80'};
     std::memcpy(padded, rest.data(), length);
-    if (utf8::sequence_length(std::string_view(padded, sizeof padded)) != 0) return length;
+    if (sequence_length(std::string_view(padded, sizeof padded)) != 0) return length;
   }
   return 1;
 }
@@ -92,7 +154,7 @@ std::size_t ascii_prefix(std::string_view text, bool stop_at_nul) {
   return i;
 }
 
-std::string decode_lossy(std::string_view bytes, bool stop_at_nul) {
+std::string decode_lossy_until(std::string_view bytes, bool stop_at_nul) {
   // Most texts are well-formed: find the well-formed start first and copy it once.
   std::size_t valid = 0;
   while (valid < bytes.size()) {
@@ -115,7 +177,7 @@ std::string decode_lossy(std::string_view bytes, bool stop_at_nul) {
     if (position == bytes.size() || bytes[position] == '\0') break;
     const DecodedCodePoint decoded = decode_code_point(bytes, position);
     if (decoded.code_point == kInvalidCodePoint) {
-      utf8::append(out, kReplacementCharacter);
+      append(out, kReplacementCharacter);
     } else {
       out.append(bytes.data() + position, decoded.length);
     }
@@ -127,10 +189,11 @@ std::string decode_lossy(std::string_view bytes, bool stop_at_nul) {
 }  // namespace
 
 DecodedCodePoint decode_code_point(std::string_view text, std::size_t position) {
+  assert(position < text.size() && "a position inside the text");
   const std::string_view rest = text.substr(position);
   const auto lead = static_cast<unsigned char>(rest[0]);
   if (lead < 0x80) return {lead, 1};
-  const std::size_t length = utf8::sequence_length(rest);
+  const std::size_t length = sequence_length(rest);
   if (length == 0) return {kInvalidCodePoint, maximal_subpart(rest)};
   // The payload bits of the lead byte, by sequence length.
   constexpr unsigned char kLeadBits[] = {0, 0, 0x1F, 0x0F, 0x07};
@@ -140,12 +203,12 @@ DecodedCodePoint decode_code_point(std::string_view text, std::size_t position) 
   return {value, length};
 }
 
-std::string decode_utf8_lossy(std::string_view bytes) {
-  return decode_lossy(bytes, false);
+std::string decode_lossy(std::string_view bytes) {
+  return decode_lossy_until(bytes, false);
 }
 
-std::string decode_utf8_lossy_before_nul(std::string_view bytes) {
-  return decode_lossy(bytes, true);
+std::string decode_lossy_before_nul(std::string_view bytes) {
+  return decode_lossy_until(bytes, true);
 }
 
-}  // namespace chars
+}  // namespace utf8

@@ -1,9 +1,0 @@
-#include "window/services/os_error.h"
-
-namespace services {
-
-std::string os_error_text(std::error_code code) {
-  return code.message() + " (os error " + std::to_string(code.value()) + ")";
-}
-
-}  // namespace services
