@@ -3,6 +3,14 @@
 # Sources include each other by their path from the repository root
 # (e.g. "core/src/history/history.h"), so a reader finds a header by its name.
 
+# Platform files are named <name>_linux.cpp and <name>_windows.cpp; a target
+# lists <name>_${PELL_PLATFORM}.cpp.
+if(WIN32)
+  set(PELL_PLATFORM windows)
+else()
+  set(PELL_PLATFORM linux)
+endif()
+
 add_library(pell_options INTERFACE)
 target_include_directories(pell_options INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
 target_compile_options(pell_options INTERFACE -Wall -Wextra)
@@ -28,11 +36,20 @@ function(pell_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE pell_options GTest::gtest_main GTest::gmock ${T_LIBS})
+  if(WIN32)
+    target_link_libraries(${name} PRIVATE pell-windows-resources)
+  endif()
   set(labels ${T_LABELS})
   if(NOT "e2e" IN_LIST labels)
     list(APPEND labels unit)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}")
+  # A cross build lists its tests when CTest runs, not while it builds, so that
+  # building needs no emulator.
+  set(discovery_mode POST_BUILD)
+  if(CMAKE_CROSSCOMPILING)
+    set(discovery_mode PRE_TEST)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE ${discovery_mode} PROPERTIES LABELS "${labels}")
 endfunction()
 
 # pell_fuzzer(NAME SOURCES... LIBS libs... [SEEDS dir]): a libFuzzer target, run for
