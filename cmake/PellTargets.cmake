@@ -29,6 +29,12 @@ if(PELL_FUZZ)
   target_link_options(pell_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# A cross build lists the tests of a GoogleTest program when CTest runs, not while
+# it builds, so that building needs no emulator.
+if(CMAKE_CROSSCOMPILING)
+  set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+endif()
+
 # pell_test(NAME SOURCES... [LIBS libs...] [LABELS labels...]): a GoogleTest executable
 # registered with CTest. Tests carry the label "unit" (run again in the sanitizer build)
 # unless they are labelled "e2e" (they need a display, a window or a browser).
@@ -43,13 +49,7 @@ function(pell_test name)
   if(NOT "e2e" IN_LIST labels)
     list(APPEND labels unit)
   endif()
-  # A cross build lists its tests when CTest runs, not while it builds, so that
-  # building needs no emulator.
-  set(discovery_mode POST_BUILD)
-  if(CMAKE_CROSSCOMPILING)
-    set(discovery_mode PRE_TEST)
-  endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE ${discovery_mode} PROPERTIES LABELS "${labels}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}")
 endfunction()
 
 # pell_fuzzer(NAME SOURCES... LIBS libs... [SEEDS dir]): a libFuzzer target, run for

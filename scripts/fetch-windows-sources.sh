@@ -4,7 +4,8 @@
 # Brotli's decoder. Each comes from its Debian source package at a pinned version;
 # its tarballs are checked against pinned SHA-256 sums before they are unpacked
 # (with Debian's patches) into third-party/src/<name>. Safe to run again: a source
-# already unpacked at its pinned version is left alone.
+# already unpacked at its pinned version is left alone; with --up-to-date it only
+# tells (by its status) whether every source is.
 #
 # Needs a deb-src entry (scripts/install-deps.sh adds one), dpkg-dev and, for the
 # SQLite amalgamation, tclsh and a host C compiler.
@@ -32,9 +33,6 @@ fetch() {
   local package=${request%/*}
   shift 3
   local target=$dest/$name
-  if [[ -f $target/.pell-version && $(<"$target/.pell-version") == "$version" ]]; then
-    return 0
-  fi
   local work
   work=$(mktemp -d)
   trap 'rm -rf "$work"' RETURN
@@ -66,8 +64,18 @@ make_sqlite_amalgamation() {
     fail "generating sqlite3.c failed"
 }
 
+# up_to_date NAME PACKAGE/SUITE VERSION ...: whether NAME is unpacked at VERSION.
+up_to_date() {
+  [[ -f $dest/$1/.pell-version && $(<"$dest/$1/.pell-version") == "$3" ]]
+}
+
 for entry in "${sources[@]}"; do
   IFS='|' read -r -a fields <<<"$entry"
-  fetch "${fields[@]}"
+  if [[ ${1:-} == --up-to-date ]]; then
+    up_to_date "${fields[@]}" || exit 1
+  elif ! up_to_date "${fields[@]}"; then
+    fetch "${fields[@]}"
+  fi
 done
+[[ ${1:-} == --up-to-date ]] && exec test -f "$dest/sqlite3/sqlite3.c"
 make_sqlite_amalgamation
