@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "window/services/files.h"
 #include "window/services/os_error.h"
@@ -55,6 +56,12 @@ std::expected<void, std::string> write_file_synced(const std::filesystem::path& 
   if (::fsync(fd) != 0) return fail(os_error_text(last_error()));
   // A failing close may be the first report of a lost write.
   if (::close(fd) != 0) return std::unexpected(os_error_text(last_error()));
+  return {};
+}
+
+std::expected<void, std::string> replace_file(const std::filesystem::path& from,
+                                              const std::filesystem::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(os_error_text(last_error()));
   return {};
 }
 

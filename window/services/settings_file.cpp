@@ -73,9 +73,7 @@ std::expected<void, std::string> save_settings(const std::filesystem::path& sett
   }
   if (auto kept = keep_unreadable_target(target); !kept) return kept;
 
-  std::filesystem::rename(temporary, target, error);
-  if (error) return std::unexpected(os_error_text(error));
-  return {};
+  return replace_file(temporary, target);
 }
 
 }  // namespace services
