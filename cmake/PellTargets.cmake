@@ -3,6 +3,14 @@
 # Sources include each other by their path from the repository root
 # (e.g. "core/src/history/history.h"), so a reader finds a header by its name.
 
+# Platform files are named <name>_linux.cpp and <name>_windows.cpp; a target
+# lists <name>_${PELL_PLATFORM}.cpp.
+if(WIN32)
+  set(PELL_PLATFORM windows)
+else()
+  set(PELL_PLATFORM linux)
+endif()
+
 add_library(pell_options INTERFACE)
 target_include_directories(pell_options INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
 target_compile_options(pell_options INTERFACE -Wall -Wextra)
@@ -21,6 +29,12 @@ if(PELL_FUZZ)
   target_link_options(pell_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# A cross build lists the tests of a GoogleTest program when CTest runs, not while
+# it builds, so that building needs no emulator.
+if(CMAKE_CROSSCOMPILING)
+  set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+endif()
+
 # pell_test(NAME SOURCES... [LIBS libs...] [LABELS labels...]): a GoogleTest executable
 # registered with CTest. Tests carry the label "unit" (run again in the sanitizer build)
 # unless they are labelled "e2e" (they need a display, a window or a browser).
@@ -28,6 +42,9 @@ function(pell_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE pell_options GTest::gtest_main GTest::gmock ${T_LIBS})
+  if(WIN32)
+    target_link_libraries(${name} PRIVATE pell-windows-resources)
+  endif()
   set(labels ${T_LABELS})
   if(NOT "e2e" IN_LIST labels)
     list(APPEND labels unit)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the program and the tests need.
-# Safe to run again: packages already present are left alone, and the package
-# lists are refreshed only when something is missing.
+# Installs every Debian package the build, the program and the tests need, and
+# fetches the sources of the libraries the Windows build compiles itself (from
+# Debian source packages, through a deb-src entry added for the configured suites).
+# Safe to run again: packages and sources already present are left alone, and the
+# package lists are refreshed only when something is missing.
 set -euo pipefail
 
 packages=(
@@ -20,6 +22,9 @@ packages=(
   libx11-dev
   # the Wayland session test: a headless compositor
   weston
+  # the Windows build: cross compiler, Wine, GoogleTest's sources, and what unpacks
+  # the Debian sources and generates SQLite's amalgamation
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 googletest dpkg-dev tcl
 )
 
 # Node.js and npm may come from outside Debian (as on the build machines); only
@@ -35,12 +40,33 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if ((${#missing[@]} == 0)); then
-  exit 0
-fi
-
 sudo_cmd=()
 if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -q
-"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+if ((${#missing[@]} > 0)); then
+  "${sudo_cmd[@]}" apt-get update -q
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# A deb-src twin of each Debian entry, for the same mirrors and suites.
+add_deb_src() {
+  local lists=(/etc/apt/sources.list /etc/apt/sources.list.d/*)
+  if grep -qsE '^(Types:.*deb-src|deb-src )' "${lists[@]}"; then
+    return 0
+  fi
+  if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+      "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/pell-deb-src.sources >/dev/null
+  else
+    grep -hE '^deb .*debian' /etc/apt/sources.list | sed 's/^deb /deb-src /' |
+      "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/pell-deb-src.list >/dev/null
+  fi
+  "${sudo_cmd[@]}" apt-get update -q
+}
+
+cd "$(dirname "$0")/.."
+if ! bash scripts/fetch-windows-sources.sh --up-to-date; then
+  add_deb_src
+  bash scripts/fetch-windows-sources.sh
+fi

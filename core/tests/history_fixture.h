@@ -6,8 +6,10 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,9 +21,15 @@ namespace history_test {
 
 class TempFolder {
  public:
+  // A new folder of a random name; create_directory tells whether it was new.
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pell-core-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      path_ = std::filesystem::temp_directory_path() / ("pell-core-" + std::to_string(random()));
+      std::error_code error;
+      if (std::filesystem::create_directory(path_, error)) return;
+    }
+    std::abort();
   }
   ~TempFolder() {
     std::error_code ignored;
@@ -42,7 +50,9 @@ inline void exec(sqlite3* connection, std::string_view sql) {
 // A connection as the core keeps one: read-write, WAL, with the schema.
 inline history::Connection core_connection(const std::filesystem::path& path) {
   sqlite3* raw = nullptr;
-  sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // SQLite takes UTF-8 file names on every platform.
+  sqlite3_open_v2(reinterpret_cast<const char*>(path.u8string().c_str()), &raw,
+                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   history::Connection connection(raw);
   sqlite3_busy_timeout(raw, 5000);
   exec(raw, "PRAGMA journal_mode=WAL");

@@ -28,6 +28,12 @@ std::string join(const std::string& left, std::string_view right) {
   return joined;
 }
 
+// The path of a UTF-8 text. Through char8_t, since a plain string is taken in
+// the ANSI code page on Windows.
+std::filesystem::path path_of(const std::string& text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
 }  // namespace
 
 AppDirs app_dirs(std::string_view folder_name, const VariableLookup& lookup) {
@@ -46,10 +52,10 @@ AppDirs app_dirs(std::string_view folder_name, const VariableLookup& lookup) {
 
   const std::string data = join(base, folder_name);
   return AppDirs{
-      .history_dir = data,
-      .settings_dir = data,
-      .log_dir = join(data, "Logs"),
-      .port_dir = data,
+      .history_dir = path_of(data),
+      .settings_dir = path_of(data),
+      .log_dir = path_of(join(data, "Logs")),
+      .port_dir = path_of(data),
   };
 }
 

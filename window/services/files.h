@@ -39,6 +39,12 @@ std::expected<void, std::string> copy_file_synced(const std::filesystem::path& f
 // something that cannot be removed, is left as it is.
 void remove_file(const std::filesystem::path& path);
 
+// Renames `from` to `to`, replacing a file that `to` names, in one step: a
+// reader sees either the old file or the new one. On Windows the rename is
+// written through to the disk before it returns. The error is its text.
+std::expected<void, std::string> replace_file(const std::filesystem::path& from,
+                                              const std::filesystem::path& to);
+
 // The id of this process, as used in names of temporary files.
 unsigned long current_process_id();
 

@@ -155,6 +155,12 @@ void remove_file(const std::filesystem::path& path) {
   (void)::unlink(path.c_str());
 }
 
+std::expected<void, std::string> replace_file(const std::filesystem::path& from,
+                                              const std::filesystem::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(os_error_text(last_error()));
+  return {};
+}
+
 unsigned long current_process_id() {
   return static_cast<unsigned long>(::getpid());
 }

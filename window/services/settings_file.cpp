@@ -102,8 +102,7 @@ std::expected<void, std::string> save_settings(const std::filesystem::path& sett
       load_settings_and_source(settings_folder).source == SettingsSource::Defaults) {
     if (auto kept = keep_current_text(target); !kept) return fail(std::move(kept.error()));
   }
-  std::filesystem::rename(temporary, target, error);
-  if (error) return fail(os_error_text(error));
+  if (auto replaced = replace_file(temporary, target); !replaced) return fail(std::move(replaced.error()));
   return {};
 }
 

@@ -13,7 +13,15 @@ std::string sqlite_error_text(sqlite3* connection) {
 }
 
 std::expected<Connection, std::string> open_connection(const std::filesystem::path& path, bool read_only) {
-  std::string name = path.string();
+  // UTF-8 on every system: string() would give the ANSI code page on Windows,
+  // where a name that is not valid UTF-16 cannot be converted at all.
+  std::string name;
+  try {
+    const std::u8string utf8_name = path.u8string();
+    name.assign(utf8_name.begin(), utf8_name.end());
+  } catch (const std::exception&) {
+    return std::unexpected("path is not valid Unicode");
+  }
   // SQLite takes UTF-8 file names; a name in another encoding would open some other file.
   if (!utf8::valid(name) || name.find('\0') != std::string::npos) {
     return std::unexpected("path is not valid Unicode: " + utf8::decode_lossy(name));

@@ -2,11 +2,10 @@
 // a way to put a file in it.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -14,10 +13,15 @@ namespace services::testing {
 
 class TempFolder {
  public:
+  // A new folder of a random name; create_directory tells whether it was new.
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pell-services-XXXXXX").native();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      path_ = std::filesystem::temp_directory_path() / ("pell-services-" + std::to_string(random()));
+      std::error_code error;
+      if (std::filesystem::create_directory(path_, error)) return;
+    }
+    std::abort();
   }
   ~TempFolder() {
     std::error_code ignored;

@@ -2,35 +2,12 @@
 
 #include <algorithm>
 
-#include "text/utf8.h"
+#include "text/utf16.h"
 
 namespace words {
-namespace {
-
-bool is_high_surrogate(char16_t u) {
-  return u >= 0xD800 && u <= 0xDBFF;
-}
-bool is_low_surrogate(char16_t u) {
-  return u >= 0xDC00 && u <= 0xDFFF;
-}
-
-}  // namespace
 
 std::string utf16_to_utf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t u = text[i];
-    if (is_high_surrogate(u) && i + 1 < text.size() && is_low_surrogate(text[i + 1])) {
-      utf8::append(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
-      ++i;
-    } else if (is_high_surrogate(u) || is_low_surrogate(u)) {
-      utf8::append(out, 0xFFFD);
-    } else {
-      utf8::append(out, u);
-    }
-  }
-  return out;
+  return utf16::to_utf8_replacing(text);
 }
 
 std::vector<std::string> split_language_list(std::u16string_view buffer, std::size_t reported_units) {

@@ -1,0 +1,53 @@
+#include <windows.h>
+
+#include <string>
+
+#include "text/utf16.h"
+#include "words/src/lib/language_platform.h"
+#include "words/src/lib/utf16.h"
+
+namespace words {
+namespace {
+
+// The size of the buffer for a locale name that the system documents.
+constexpr int kLocaleNameUnits = 85;
+
+std::vector<std::string> preferred_ui_languages() {
+  ULONG count = 0;
+  ULONG units = 0;
+  if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &units) || units == 0) return {};
+  std::u16string buffer(units, u'\0');
+  ULONG filled = units;
+  if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, reinterpret_cast<wchar_t*>(buffer.data()),
+                                   &filled)) {
+    return {};
+  }
+  return split_language_list(buffer, filled);
+}
+
+std::optional<std::string> default_locale_name() {
+  std::u16string buffer(kLocaleNameUnits, u'\0');
+  const int returned = GetUserDefaultLocaleName(reinterpret_cast<wchar_t*>(buffer.data()), kLocaleNameUnits);
+  return locale_name_from(buffer, returned);
+}
+
+}  // namespace
+
+SystemLanguageSettings read_system_language_settings() {
+  return {preferred_ui_languages(), default_locale_name()};
+}
+
+std::optional<std::string> read_environment_variable(std::string_view name) {
+  const std::u16string wide_name = utf16::from_utf8(name);
+  const auto* key = reinterpret_cast<const wchar_t*>(wide_name.c_str());
+  const DWORD size = GetEnvironmentVariableW(key, nullptr, 0);
+  // 0: unset. An empty value reads as the empty text, which does not count.
+  if (size == 0) return std::nullopt;
+  std::u16string value(size, u'\0');
+  const DWORD length = GetEnvironmentVariableW(key, reinterpret_cast<wchar_t*>(value.data()), size);
+  if (length >= size) return std::nullopt;  // it grew meanwhile
+  value.resize(length);
+  return utf16::to_utf8(value);
+}
+
+}  // namespace words
