@@ -38,5 +38,7 @@ fi
 sudo_cmd=()
 if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -q
-"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Another installer on the machine holds the package lock for a while: wait for it.
+wait_for_lock=(-o DPkg::Lock::Timeout=900)
+"${sudo_cmd[@]}" apt-get "${wait_for_lock[@]}" update -q
+"${sudo_cmd[@]}" apt-get "${wait_for_lock[@]}" install -y -q --no-install-recommends "${missing[@]}"

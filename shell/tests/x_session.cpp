@@ -126,15 +126,21 @@ XSession::XSession(bool window_manager) {
                          {}, log, log);
   close(ready[1]);
   std::string number;
+  const auto started = std::chrono::steady_clock::now();
+  const auto until = started + kEventually;
   pollfd poller{ready[0], POLLIN, 0};
-  while (poll(&poller, 1, 10000) > 0) {
+  for (auto now = started; now < until; now = std::chrono::steady_clock::now()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
+    if (poll(&poller, 1, static_cast<int>(left.count()) + 1) <= 0) continue;
     char c;
     if (read(ready[0], &c, 1) != 1 || c == '\n') break;
     number += c;
   }
   close(ready[0]);
   if (number.empty()) {
-    error_ = "Xvfb did not start: " + read_text(log);
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    error_ = "Xvfb did not start within " + std::to_string(waited.count()) + " ms: " + read_text(log);
     return;
   }
   display_ = ":" + number;
@@ -145,7 +151,7 @@ XSession::XSession(bool window_manager) {
         {"DISPLAY=" + display_, "DBUS_SESSION_BUS_ADDRESS=disabled:", "HOME=" + dir_.path().string()}, wm_log,
         wm_log);
     // Ready once it has set its check window on the root.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + kEventually;
     while (run("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") == std::string::npos) {
       if (std::chrono::steady_clock::now() > until || !window_manager_.running()) {
         error_ = "metacity did not start: " + read_text(wm_log);

@@ -12,6 +12,10 @@
 
 namespace shell::testing {
 
+// How long a test waits for what the program or a desktop tool does eventually:
+// long enough for a loaded machine with two cores.
+inline constexpr std::chrono::seconds kEventually{60};
+
 // A temporary folder, removed with everything in it.
 class TempDir {
  public:

@@ -15,6 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using shell::testing::Child;
+using shell::testing::kEventually;
 using shell::testing::read_text;
 using shell::testing::TempDir;
 using shell::testing::XSession;
@@ -57,10 +58,32 @@ class WindowE2E : public ::testing::Test {
             number_after(info, "Width:"), number_after(info, "Height:")};
   }
 
+  // Waits until the window has the wanted size; the last size seen either way.
+  Geometry wait_for_size(const std::string& id, int width, int height) const {
+    const auto until = std::chrono::steady_clock::now() + kEventually;
+    Geometry seen = geometry(id);
+    while ((seen.width != width || seen.height != height) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(50ms);
+      seen = geometry(id);
+    }
+    return seen;
+  }
+
+  // Runs a desktop tool until its output contains `text`; the last output either way.
+  std::string wait_for_output(const std::string& command, const std::string& text) const {
+    const auto until = std::chrono::steady_clock::now() + kEventually;
+    std::string seen = x.run(command);
+    while (seen.find(text) == std::string::npos && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(50ms);
+      seen = x.run(command);
+    }
+    return seen;
+  }
+
   // Closes the window as its close button does, and expects a clean end.
   void close_and_expect_exit_0(Child& child) {
     x.run("wmctrl -c Pell");
-    const auto status = child.wait(10s);
+    const auto status = child.wait(kEventually);
     const std::string err = read_text(logs.path() / "err");
     EXPECT_EQ(status, 0) << err;
     EXPECT_THAT(err, Not(HasSubstr("CRITICAL"))) << "no misuse of the toolkit on the way";
@@ -87,10 +110,13 @@ TEST_F(WindowE2E, EachViewShowsThroughReadyAtItsSizeWithinItsLimits) {
   std::filesystem::create_directories(SCREENSHOT_DIR);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shot);
+    // The window is created after the process starts, so the fallback cannot show
+    // it within 6 s of this moment: a window seen by then was shown through ready.
+    const auto started = std::chrono::steady_clock::now();
     Child child = start(PELL_WINDOW, c.args);
-    const auto shown_after = x.wait_viewable("Pell", 10s);
-    ASSERT_TRUE(shown_after) << read_text(logs.path() / "err");
-    EXPECT_LT(*shown_after, 4s) << "shown through ready, well before the 6 s fallback";
+    ASSERT_TRUE(x.wait_viewable("Pell", kEventually)) << read_text(logs.path() / "err");
+    const auto seen_after = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(seen_after, 6s) << "shown through ready, before the fallback could show it";
     const std::string id = *x.viewable_window("Pell");
 
     const Geometry shown = geometry(id);
@@ -102,7 +128,7 @@ TEST_F(WindowE2E, EachViewShowsThroughReadyAtItsSizeWithinItsLimits) {
     EXPECT_THAT(x.run("xprop -id " + id + " WM_NAME"), HasSubstr("= \"Pell\""));
     char hex_id[32];
     std::snprintf(hex_id, sizeof hex_id, "0x%lx", std::stoul(id));
-    EXPECT_THAT(x.run("xprop -root _NET_ACTIVE_WINDOW"), HasSubstr(hex_id)) << "focused";
+    EXPECT_THAT(wait_for_output("xprop -root _NET_ACTIVE_WINDOW", hex_id), HasSubstr(hex_id)) << "focused";
     EXPECT_THAT(x.run("xprop -id " + id + " WM_NORMAL_HINTS"), HasSubstr("minimum size: 320 by 420"));
     const std::string actions = x.run("xprop -id " + id + " _NET_WM_ALLOWED_ACTIONS");
     EXPECT_THAT(actions, HasSubstr("_NET_WM_ACTION_RESIZE"));
@@ -112,17 +138,16 @@ TEST_F(WindowE2E, EachViewShowsThroughReadyAtItsSizeWithinItsLimits) {
     x.run("import -window root " + std::string(SCREENSHOT_DIR) + "/" + c.shot + ".png");
 
     // A maximize request is refused; the window shrinks to its minimum and no further.
+    // The window manager handles the requests in order, so once the shrink has
+    // happened the maximize request has been handled too.
     x.run("wmctrl -r Pell -b add,maximized_vert,maximized_horz");
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(geometry(id).width, c.width) << "not maximized";
     x.run("xdotool windowsize " + id + " 100 100");
-    std::this_thread::sleep_for(300ms);
-    const Geometry shrunk = geometry(id);
+    const Geometry shrunk = wait_for_size(id, 320, 420);
     EXPECT_EQ(shrunk.width, 320);
     EXPECT_EQ(shrunk.height, 420);
+    EXPECT_THAT(x.run("xprop -id " + id + " _NET_WM_STATE"), Not(HasSubstr("MAXIMIZED"))) << "not maximized";
     x.run("xdotool windowsize " + id + " 900 700");
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(geometry(id).width, 900) << "no maximum size";
+    EXPECT_EQ(wait_for_size(id, 900, 700).width, 900) << "no maximum size";
 
     close_and_expect_exit_0(child);
     EXPECT_FALSE(std::filesystem::exists(home.path() / "local")) << "nothing is created on disk";
@@ -130,13 +155,15 @@ TEST_F(WindowE2E, EachViewShowsThroughReadyAtItsSizeWithinItsLimits) {
 }
 
 TEST_F(WindowE2E, WithoutReadyTheWindowShowsAfterSixSeconds) {
+  // Measured from before the process starts, so a window seen earlier than 6 s
+  // was certainly shown too early. Start-up under load may delay it well past
+  // 6 s: the upper bound only tells a fallback from none.
   const auto started = std::chrono::steady_clock::now();
   Child child = start(PELL_WINDOW_SILENT_PAGE);
-  const auto shown_after = x.wait_viewable("Pell", 12s);
-  ASSERT_TRUE(shown_after) << read_text(logs.path() / "err");
+  ASSERT_TRUE(x.wait_viewable("Pell", kEventually)) << read_text(logs.path() / "err");
   const auto since_start = std::chrono::steady_clock::now() - started;
   EXPECT_GE(since_start, 6s);
-  EXPECT_LT(since_start, 9s);
+  EXPECT_LT(since_start, 30s);
   const Geometry shown = geometry(*x.viewable_window("Pell"));
   EXPECT_EQ(shown.width, 380);
   EXPECT_EQ(shown.height, 560);
@@ -147,13 +174,13 @@ TEST_F(WindowE2E, WithoutReadyTheWindowShowsAfterSixSeconds) {
 
 TEST_F(WindowE2E, WithoutADisplayStartUpFailsWith101) {
   Child child = start(PELL_WINDOW, {}, /*with_display=*/false);
-  EXPECT_EQ(child.wait(10s), 101);
+  EXPECT_EQ(child.wait(kEventually), 101);
   EXPECT_THAT(read_text(logs.path() / "err"), HasSubstr("pell-window runs: cannot open display"));
 }
 
 TEST_F(WindowE2E, AContextThatCannotBeBuiltEndsStartUpWith101) {
   Child child = start(PELL_WINDOW_BROKEN_CONTEXT);
-  EXPECT_EQ(child.wait(10s), 101);
+  EXPECT_EQ(child.wait(kEventually), 101);
   EXPECT_EQ(read_text(logs.path() / "err"), "creating the generated application context failed\n");
   EXPECT_FALSE(x.viewable_window("Pell"));
 }

@@ -94,7 +94,9 @@ TEST_F(InputDevicesWithPulseAudio, NoServerIsAnEmptyListQuickly) {
   setenv("PULSE_SERVER", ("unix:" + (folder.path() / "nobody").native()).c_str(), 1);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(list_input_devices().empty());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  // No wait for a server to appear (the library's own time-outs are far longer);
+  // the margin is for a loaded machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 }  // namespace

@@ -91,13 +91,13 @@ std::string RealWindow::start_window(const std::vector<std::string>& args) {
        "DBUS_SESSION_BUS_ADDRESS=disabled:", "PULSE_SERVER=" + audio, "LANGUAGE=en", "LC_ALL", "LC_MESSAGES",
        "LANG=C.UTF-8", "XDG_CACHE_HOME", "XDG_DATA_HOME", "WAYLAND_DISPLAY"},
       logs_.path() / "out", logs_.path() / "err");
-  if (!x_.wait_viewable("Pell", 20s)) {
+  if (!x_.wait_viewable("Pell", shell::testing::kEventually)) {
     ADD_FAILURE() << "no window shown: " << program_errors();
     return {};
   }
   const std::string id = x_.viewable_window("Pell").value_or("");
   // Off the window, so that no hover highlight is in the pictures.
-  x_.run("timeout 10 xdotool mousemove 0 0");
+  x_.run("timeout 60 xdotool mousemove 0 0");
   const Capture painted =
       capture_until(id, [](const Capture& shot) { return shot.find(kAccent).has_value(); });
   EXPECT_TRUE(painted.find(kAccent)) << "the page did not paint";
@@ -109,7 +109,7 @@ std::string RealWindow::program_errors() const {
 }
 
 void RealWindow::resize(const std::string& id, int width, int height) {
-  x_.run("timeout 10 xdotool windowsize --sync " + id + " " + std::to_string(width) + " " +
+  x_.run("timeout 60 xdotool windowsize --sync " + id + " " + std::to_string(width) + " " +
          std::to_string(height));
   // Painted at the new size once the accent colour is on screen again.
   const Capture shot = capture_until(id, [&](const Capture& c) {
@@ -120,13 +120,13 @@ void RealWindow::resize(const std::string& id, int width, int height) {
 }
 
 Capture RealWindow::capture(const std::string& id) const {
-  const std::string info = x_.run("timeout 10 xwininfo -id " + id);
+  const std::string info = x_.run("timeout 60 xwininfo -id " + id);
   Capture shot;
   shot.width = number_after(info, "Width:");
   shot.height = number_after(info, "Height:");
   const auto file = logs_.path() / "capture.rgb";
   std::filesystem::remove(file);
-  x_.run("timeout 20 import -window " + id + " -depth 8 rgb:" + file.string() + " 2>/dev/null");
+  x_.run("timeout 60 import -window " + id + " -depth 8 rgb:" + file.string() + " 2>/dev/null");
   shot.rgb = read_text(file);
   if (shot.width <= 0 || shot.height <= 0 || shot.rgb.size() != std::size_t(shot.width) * shot.height * 3) {
     return Capture{};
@@ -135,13 +135,13 @@ Capture RealWindow::capture(const std::string& id) const {
 }
 
 void RealWindow::screenshot(const std::string& id, const std::string& name) const {
-  x_.run("timeout 10 xdotool mousemove 0 0");
+  x_.run("timeout 60 xdotool mousemove 0 0");
   std::this_thread::sleep_for(200ms);  // the hover highlight goes
-  x_.run("timeout 20 import -window " + id + " " + std::string(SCREENSHOT_DIR) + "/" + name + ".png");
+  x_.run("timeout 60 import -window " + id + " " + std::string(SCREENSHOT_DIR) + "/" + name + ".png");
 }
 
 void RealWindow::click(const std::string& id, int x, int y) const {
-  x_.run("timeout 10 xdotool mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y) +
+  x_.run("timeout 60 xdotool mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y) +
          " click 1");
 }
 
@@ -149,14 +149,14 @@ std::optional<std::string> RealWindow::clipboard() const {
   const auto file = logs_.path() / "clipboard";
   std::filesystem::remove(file);
   const std::string status =
-      x_.run("timeout 5 xclip -o -selection clipboard > " + file.string() + " 2>/dev/null && echo ok");
+      x_.run("timeout 30 xclip -o -selection clipboard > " + file.string() + " 2>/dev/null && echo ok");
   if (status.find("ok") == std::string::npos) return std::nullopt;
   return read_text(file);
 }
 
 void RealWindow::close_and_expect_exit_0() {
-  x_.run("timeout 10 wmctrl -c Pell");
-  EXPECT_EQ(program_.wait(15s), 0) << program_errors();
+  x_.run("timeout 60 wmctrl -c Pell");
+  EXPECT_EQ(program_.wait(shell::testing::kEventually), 0) << program_errors();
 }
 
 }  // namespace window::testing

@@ -76,7 +76,8 @@ class RealWindow : public ::testing::Test {
   Capture capture(const std::string& id) const;
   // Waits until a capture satisfies `ready`; the last capture either way.
   template <typename Check>
-  Capture capture_until(const std::string& id, Check ready, std::chrono::milliseconds timeout = 15s) const {
+  Capture capture_until(const std::string& id, Check ready,
+                        std::chrono::milliseconds timeout = shell::testing::kEventually) const {
     const auto until = std::chrono::steady_clock::now() + timeout;
     Capture shot = capture(id);
     while (!ready(shot) && std::chrono::steady_clock::now() < until) {
@@ -107,7 +108,7 @@ class RealWindow : public ::testing::Test {
 
 // Polls `check` every 20 ms until it holds or `timeout` has passed; whether it held.
 template <typename Check>
-bool eventually(Check check, std::chrono::milliseconds timeout = 10s) {
+bool eventually(Check check, std::chrono::milliseconds timeout = shell::testing::kEventually) {
   const auto until = std::chrono::steady_clock::now() + timeout;
   while (!check()) {
     if (std::chrono::steady_clock::now() >= until) return false;
