@@ -201,6 +201,45 @@ std::optional<std::chrono::milliseconds> XSession::wait_viewable(const std::stri
   return std::nullopt;
 }
 
+std::optional<ShowingTime> XSession::wait_shown(const std::string& title,
+                                                std::chrono::steady_clock::time_point since,
+                                                std::chrono::milliseconds timeout) const {
+  using Clock = std::chrono::steady_clock;
+  // Each poll brackets the moment it looked: a change it saw happened before the
+  // poll ended, one it did not see happened after the poll began.
+  Clock::time_point absent_before = since;         // began the last poll without the window
+  std::optional<Clock::time_point> created_by;     // ended the first poll with it
+  std::optional<Clock::time_point> hidden_before;  // began the last poll with it hidden
+  const auto until = Clock::now() + timeout;
+  while (Clock::now() < until) {
+    const auto began = Clock::now();
+    std::istringstream ids(run("xdotool search --name '^" + title + "$' 2>/dev/null"));
+    bool found = false;
+    bool viewable = false;
+    for (std::string id; ids >> id;) {
+      found = true;
+      viewable = viewable || run("xwininfo -id " + id).find("Map State: IsViewable") != std::string::npos;
+    }
+    const auto ended = Clock::now();
+    if (!found) {
+      absent_before = began;
+    } else {
+      if (!created_by) created_by = ended;
+      if (!viewable) hidden_before = began;
+    }
+    if (viewable) {
+      auto ms = [](Clock::duration d) {
+        return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(d),
+                        std::chrono::milliseconds(0));
+      };
+      return ShowingTime{hidden_before ? ms(*hidden_before - *created_by) : std::chrono::milliseconds(0),
+                         ms(ended - absent_before)};
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return std::nullopt;
+}
+
 std::string read_text(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;

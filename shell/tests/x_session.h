@@ -55,6 +55,13 @@ class Child {
   std::optional<int> status_;
 };
 
+// How long a window took from its creation (hidden) to being viewable, as
+// bounds that hold however late the polls saw each change.
+struct ShowingTime {
+  std::chrono::milliseconds at_least{0};
+  std::chrono::milliseconds at_most{0};
+};
+
 class XSession {
  public:
   // Xvfb on a free display with one 1280 x 800 screen; with metacity when asked,
@@ -76,6 +83,11 @@ class XSession {
   // Waits until a window with that title is viewable; the time it took.
   std::optional<std::chrono::milliseconds> wait_viewable(const std::string& title,
                                                          std::chrono::milliseconds timeout) const;
+
+  // Waits until a window with that title, created by a process started after
+  // `since`, is viewable; the time from its creation to its showing.
+  std::optional<ShowingTime> wait_shown(const std::string& title, std::chrono::steady_clock::time_point since,
+                                        std::chrono::milliseconds timeout) const;
 
  private:
   TempDir dir_;

@@ -110,21 +110,21 @@ TEST_F(WindowE2E, EachViewShowsThroughReadyAtItsSizeWithinItsLimits) {
   std::filesystem::create_directories(SCREENSHOT_DIR);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shot);
-    // The window is created after the process starts, so the fallback cannot show
-    // it within 6 s of this moment: a window seen by then was shown through ready.
+    // The fallback shows the window no sooner than 6 s after creating it: one
+    // shown sooner after its creation was shown through ready.
     const auto started = std::chrono::steady_clock::now();
     Child child = start(PELL_WINDOW, c.args);
-    ASSERT_TRUE(x.wait_viewable("Pell", kEventually)) << read_text(logs.path() / "err");
-    const auto seen_after = std::chrono::steady_clock::now() - started;
-    EXPECT_LT(seen_after, 6s) << "shown through ready, before the fallback could show it";
+    const auto shown = x.wait_shown("Pell", started, kEventually);
+    ASSERT_TRUE(shown) << read_text(logs.path() / "err");
+    EXPECT_LT(shown->at_most, 6s) << "shown through ready, before the fallback could show it";
     const std::string id = *x.viewable_window("Pell");
 
-    const Geometry shown = geometry(id);
-    EXPECT_EQ(shown.width, c.width);
-    EXPECT_EQ(shown.height, c.height);
+    const Geometry first = geometry(id);
+    EXPECT_EQ(first.width, c.width);
+    EXPECT_EQ(first.height, c.height);
     // Centred on the 1280 x 800 screen (the title bar pushes the inner area down).
-    EXPECT_NEAR(shown.x, (1280 - c.width) / 2, 1);
-    EXPECT_NEAR(shown.y, (800 - c.height) / 2, 60);
+    EXPECT_NEAR(first.x, (1280 - c.width) / 2, 1);
+    EXPECT_NEAR(first.y, (800 - c.height) / 2, 60);
     EXPECT_THAT(x.run("xprop -id " + id + " WM_NAME"), HasSubstr("= \"Pell\""));
     char hex_id[32];
     std::snprintf(hex_id, sizeof hex_id, "0x%lx", std::stoul(id));
@@ -155,18 +155,17 @@ TEST_F(WindowE2E, EachViewShowsThroughReadyAtItsSizeWithinItsLimits) {
 }
 
 TEST_F(WindowE2E, WithoutReadyTheWindowShowsAfterSixSeconds) {
-  // Measured from before the process starts, so a window seen earlier than 6 s
-  // was certainly shown too early. Start-up under load may delay it well past
-  // 6 s: the upper bound only tells a fallback from none.
+  // From the window's creation: certainly not sooner than 6 s, and not much
+  // later (the margin is for a loaded machine).
   const auto started = std::chrono::steady_clock::now();
   Child child = start(PELL_WINDOW_SILENT_PAGE);
-  ASSERT_TRUE(x.wait_viewable("Pell", kEventually)) << read_text(logs.path() / "err");
-  const auto since_start = std::chrono::steady_clock::now() - started;
-  EXPECT_GE(since_start, 6s);
-  EXPECT_LT(since_start, 30s);
-  const Geometry shown = geometry(*x.viewable_window("Pell"));
-  EXPECT_EQ(shown.width, 380);
-  EXPECT_EQ(shown.height, 560);
+  const auto shown = x.wait_shown("Pell", started, kEventually);
+  ASSERT_TRUE(shown) << read_text(logs.path() / "err");
+  EXPECT_GE(shown->at_most, 6s) << "not before the fallback's time";
+  EXPECT_LT(shown->at_least, 16s) << "the fallback did show it";
+  const Geometry size = geometry(*x.viewable_window("Pell"));
+  EXPECT_EQ(size.width, 380);
+  EXPECT_EQ(size.height, 560);
   std::this_thread::sleep_for(500ms);
   x.run("import -window root " + std::string(SCREENSHOT_DIR) + "/fallback.png");
   close_and_expect_exit_0(child);
