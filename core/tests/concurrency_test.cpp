@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -28,18 +30,32 @@ TEST(Concurrency, StoreWorksBesideAWritingProcess) {
 
   const std::string writer = CORE_HISTORY_WRITER;
   const std::string out = (folder.path() / "writer.out").string();
+  // The writer runs until its standard input ends: after enough rounds of the
+  // store beside it, however slowly this machine runs them.
+  int stop_writer[2];
+  ASSERT_EQ(::pipe(stop_writer), 0);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::string path_arg = path.string(), duration = "3000";
-  char* argv[] = {const_cast<char*>(writer.c_str()), path_arg.data(), duration.data(), nullptr};
+  posix_spawn_file_actions_adddup2(&actions, stop_writer[0], 0);
+  posix_spawn_file_actions_addclose(&actions, stop_writer[1]);
+  std::string path_arg = path.string();
+  char* argv[] = {const_cast<char*>(writer.c_str()), path_arg.data(), nullptr};
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, writer.c_str(), &actions, nullptr, argv, environ), 0);
   posix_spawn_file_actions_destroy(&actions);
+  ::close(stop_writer[0]);
 
   int status = 0;
   int rounds = 0, busy = 0, wipes = 0;
+  bool saw_written = false;  // an entry of the writer's was listed
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (stop_writer[1] >= 0 &&
+        ((rounds >= 100 && wipes > 0 && saw_written) || std::chrono::steady_clock::now() > give_up)) {
+      ::close(stop_writer[1]);
+      stop_writer[1] = -1;
+    }
     history::History store(path);  // one handle per request, as the window's commands do
     auto listed = history::recent_entries(store, 100);
     if (!listed) {
@@ -48,6 +64,7 @@ TEST(Concurrency, StoreWorksBesideAWritingProcess) {
     } else {
       EXPECT_TRUE(
           std::is_sorted(listed->rbegin(), listed->rend(), [](auto& a, auto& b) { return a.id < b.id; }));
+      saw_written = saw_written || !listed->empty();
     }
     auto reader = history::open_reader(store);
     if (!reader) {

@@ -1,19 +1,20 @@
 // Plays the core for the concurrency test: inserts dictations in WAL mode in a
-// loop for a while, as the core does while the window reads and wipes.
-// Usage: core_history_writer <database> <milliseconds>
+// loop until its standard input ends, as the core does while the window reads
+// and wipes.
+// Usage: core_history_writer <database>
 // Prints the number of rows it inserted; exits 1 on an error the core would
 // not meet while the window works on the same file.
+#include <poll.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "core/src/history/scripts.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) return 2;
+  if (argc != 2) return 2;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
     return 1;
@@ -22,9 +23,13 @@ int main(int argc, char** argv) {
   const std::string schema(history::kSchemaScript);
   if (sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return 1;
 
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atol(argv[2]));
+  // Standard input ended (or failed) once polling it shows anything.
+  auto told_to_stop = [] {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&input, 1, 0) != 0;
+  };
   long inserted = 0;
-  for (long n = 0; std::chrono::steady_clock::now() < until; ++n) {
+  for (long n = 0; !told_to_stop(); ++n) {
     sqlite3_stmt* insert = nullptr;
     // Prepared afresh each time: the window's wipe drops and recreates the table.
     int result = sqlite3_prepare_v2(db, "INSERT INTO dictations(at, text, app) VALUES (?, ?, 'Writer')", -1,
