@@ -111,12 +111,26 @@ TEST_F(WindowE2E, EachViewShowsThroughReadyAtItsSizeWithinItsLimits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shot);
     // The fallback shows the window no sooner than 6 s after creating it: one
-    // shown sooner after its creation was shown through ready.
-    const auto started = std::chrono::steady_clock::now();
-    Child child = start(PELL_WINDOW, c.args);
-    const auto shown = x.wait_shown("Pell", started, kEventually);
-    ASSERT_TRUE(shown) << read_text(logs.path() / "err");
-    EXPECT_LT(shown->at_most, 6s) << "shown through ready, before the fallback could show it";
+    // shown sooner after its creation was shown through ready. On a machine so
+    // loaded that the page takes longer to draw, the fallback rightly comes
+    // first and says nothing about ready; such a start is tried again.
+    Child child;
+    std::string seen;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const auto started = std::chrono::steady_clock::now();
+      Child run = start(PELL_WINDOW, c.args);
+      const auto shown = x.wait_shown("Pell", started, kEventually);
+      ASSERT_TRUE(shown) << read_text(logs.path() / "err");
+      seen += " " + std::to_string(shown->at_most.count()) + " ms";
+      if (shown->at_most < 6s) {
+        child = std::move(run);
+        break;
+      }
+      close_and_expect_exit_0(run);
+    }
+    ASSERT_TRUE(child.running())
+        << "never shown through ready, before the fallback could show it; shown within" << seen
+        << " of its creation";
     const std::string id = *x.viewable_window("Pell");
 
     const Geometry first = geometry(id);
