@@ -38,6 +38,11 @@ endif()
 # pell_test(NAME SOURCES... [LIBS libs...] [LABELS labels...]): a GoogleTest executable
 # registered with CTest. Tests carry the label "unit" (run again in the sanitizer build)
 # unless they are labelled "e2e" (they need a display, a window or a browser).
+#
+# Each e2e test starts an X server, a window manager, WebKit or Chromium: a process tree
+# of several hundred MB that keeps cores busy. Several at once starve each other until
+# their waits run out, so every e2e test (and every browser test, see page/) holds the
+# resource lock "desktop" and CTest runs one of them at a time, next to the unit tests.
 function(pell_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
@@ -46,10 +51,13 @@ function(pell_test name)
     target_link_libraries(${name} PRIVATE pell-windows-resources)
   endif()
   set(labels ${T_LABELS})
-  if(NOT "e2e" IN_LIST labels)
+  set(lock)
+  if("e2e" IN_LIST labels)
+    set(lock RESOURCE_LOCK desktop)
+  else()
     list(APPEND labels unit)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}" ${lock})
 endfunction()
 
 # pell_fuzzer(NAME SOURCES... LIBS libs... [SEEDS dir]): a libFuzzer target, run for

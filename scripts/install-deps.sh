@@ -44,9 +44,11 @@ sudo_cmd=()
 if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
 
+# Another installer on the machine holds the package lock for a while: wait for it.
+wait_for_lock=(-o DPkg::Lock::Timeout=900)
 if ((${#missing[@]} > 0)); then
-  "${sudo_cmd[@]}" apt-get update -q
-  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  "${sudo_cmd[@]}" apt-get "${wait_for_lock[@]}" update -q
+  "${sudo_cmd[@]}" apt-get "${wait_for_lock[@]}" install -y -q --no-install-recommends "${missing[@]}"
 fi
 
 # A deb-src twin of each Debian entry, for the same mirrors and suites.
@@ -62,7 +64,7 @@ add_deb_src() {
     grep -hE '^deb .*debian' /etc/apt/sources.list | sed 's/^deb /deb-src /' |
       "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/pell-deb-src.list >/dev/null
   fi
-  "${sudo_cmd[@]}" apt-get update -q
+  "${sudo_cmd[@]}" apt-get "${wait_for_lock[@]}" update -q
 }
 
 cd "$(dirname "$0")/.."

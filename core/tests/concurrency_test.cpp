@@ -105,9 +105,12 @@ TEST(Concurrency, StoreWorksBesideAWritingProcess) {
   history_test::core_connection(path);  // the core has created the database
   Writer writer(folder, path, 5);
 
+  // Enough rounds of the store beside the writer, however slowly this machine
+  // runs them.
   int rounds = 0, busy = 0, wipes = 0;
-  const auto until = Clock::now() + std::chrono::seconds(3);
-  while (Clock::now() < until && writer.running()) {
+  bool saw_written = false;  // an entry of the writer's was listed
+  const auto give_up = Clock::now() + std::chrono::seconds(120);
+  while (!(rounds >= 100 && wipes > 0 && saw_written) && Clock::now() < give_up && writer.running()) {
     history::History store(path);  // one handle per request, as the window's commands do
     auto listed = history::recent_entries(store, 100);
     if (!listed) {
@@ -116,6 +119,7 @@ TEST(Concurrency, StoreWorksBesideAWritingProcess) {
     } else {
       EXPECT_TRUE(
           std::is_sorted(listed->rbegin(), listed->rend(), [](auto& a, auto& b) { return a.id < b.id; }));
+      saw_written = saw_written || !listed->empty();
     }
     auto reader = history::open_reader(store);
     if (!reader) {

@@ -27,7 +27,7 @@ class ShellE2E : public ::testing::Test {
     environment.push_back("XDG_DATA_HOME");
     Child child = Child::start({SHELL_PROBE, mode}, environment, logs.path() / "out", logs.path() / "err");
     ProbeRun run;
-    run.status = child.wait(std::chrono::seconds(30));
+    run.status = child.wait(kEventually);
     run.out = read_text(logs.path() / "out");
     run.err = read_text(logs.path() / "err");
     return run;

@@ -126,15 +126,21 @@ XSession::XSession(bool window_manager) {
                          {}, log, log);
   close(ready[1]);
   std::string number;
+  const auto started = std::chrono::steady_clock::now();
+  const auto until = started + kEventually;
   pollfd poller{ready[0], POLLIN, 0};
-  while (poll(&poller, 1, 10000) > 0) {
+  for (auto now = started; now < until; now = std::chrono::steady_clock::now()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
+    if (poll(&poller, 1, static_cast<int>(left.count()) + 1) <= 0) continue;
     char c;
     if (read(ready[0], &c, 1) != 1 || c == '\n') break;
     number += c;
   }
   close(ready[0]);
   if (number.empty()) {
-    error_ = "Xvfb did not start: " + read_text(log);
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    error_ = "Xvfb did not start within " + std::to_string(waited.count()) + " ms: " + read_text(log);
     return;
   }
   display_ = ":" + number;
@@ -145,7 +151,7 @@ XSession::XSession(bool window_manager) {
         {"DISPLAY=" + display_, "DBUS_SESSION_BUS_ADDRESS=disabled:", "HOME=" + dir_.path().string()}, wm_log,
         wm_log);
     // Ready once it has set its check window on the root.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + kEventually;
     while (run("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") == std::string::npos) {
       if (std::chrono::steady_clock::now() > until || !window_manager_.running()) {
         error_ = "metacity did not start: " + read_text(wm_log);
@@ -174,16 +180,18 @@ std::string XSession::run(const std::string& command) const {
   return out;
 }
 
+bool XSession::seen(const std::string& id) const {
+  if (run("xwininfo -id " + id).find("Map State: IsViewable") == std::string::npos) return false;
+  // A window made fully transparent is mapped but not seen.
+  const std::string opacity = run("xprop -id " + id + " _NET_WM_WINDOW_OPACITY");
+  const auto value = opacity.find(" = ");
+  return value == std::string::npos || std::strtoul(opacity.c_str() + value + 3, nullptr, 0) != 0;
+}
+
 std::optional<std::string> XSession::viewable_window(const std::string& title) const {
   std::istringstream ids(run("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null"));
-  std::string id;
-  while (ids >> id) {
-    if (run("xwininfo -id " + id).find("Map State: IsViewable") == std::string::npos) continue;
-    // A window made fully transparent is mapped but not seen.
-    const std::string opacity = run("xprop -id " + id + " _NET_WM_WINDOW_OPACITY");
-    const auto value = opacity.find(" = ");
-    if (value != std::string::npos && std::strtoul(opacity.c_str() + value + 3, nullptr, 0) == 0) continue;
-    return id;
+  for (std::string id; ids >> id;) {
+    if (seen(id)) return id;
   }
   return std::nullopt;
 }
@@ -194,6 +202,45 @@ std::optional<std::chrono::milliseconds> XSession::wait_viewable(const std::stri
   while (std::chrono::steady_clock::now() - start < timeout) {
     if (viewable_window(title)) {
       return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return std::nullopt;
+}
+
+std::optional<ShowingTime> XSession::wait_shown(const std::string& title,
+                                                std::chrono::steady_clock::time_point since,
+                                                std::chrono::milliseconds timeout) const {
+  using Clock = std::chrono::steady_clock;
+  // Each poll brackets the moment it looked: a change it saw happened before the
+  // poll ended, one it did not see happened after the poll began.
+  Clock::time_point absent_before = since;         // began the last poll without the window
+  std::optional<Clock::time_point> created_by;     // ended the first poll with it
+  std::optional<Clock::time_point> hidden_before;  // began the last poll with it hidden
+  const auto until = Clock::now() + timeout;
+  while (Clock::now() < until) {
+    const auto began = Clock::now();
+    std::istringstream ids(run("xdotool search --name '^" + title + "$' 2>/dev/null"));
+    bool found = false;
+    bool viewable = false;
+    for (std::string id; ids >> id;) {
+      found = true;
+      viewable = viewable || seen(id);
+    }
+    const auto ended = Clock::now();
+    if (!found) {
+      absent_before = began;
+    } else {
+      if (!created_by) created_by = ended;
+      if (!viewable) hidden_before = began;
+    }
+    if (viewable) {
+      auto ms = [](Clock::duration d) {
+        return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(d),
+                        std::chrono::milliseconds(0));
+      };
+      return ShowingTime{hidden_before ? ms(*hidden_before - *created_by) : std::chrono::milliseconds(0),
+                         ms(ended - absent_before)};
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }

@@ -13,6 +13,10 @@
 
 namespace shell::testing {
 
+// How long a test waits for what the program or a desktop tool does eventually:
+// long enough for a loaded machine with two cores.
+inline constexpr std::chrono::seconds kEventually{60};
+
 // A temporary folder, removed with everything in it.
 class TempDir {
  public:
@@ -52,6 +56,13 @@ class Child {
   std::optional<int> status_;
 };
 
+// How long a window took from its creation (hidden) to being viewable, as
+// bounds that hold however late the polls saw each change.
+struct ShowingTime {
+  std::chrono::milliseconds at_least{0};
+  std::chrono::milliseconds at_most{0};
+};
+
 class XSession {
  public:
   // Xvfb on a free display with one 1280 x 800 screen; with metacity when asked,
@@ -74,7 +85,15 @@ class XSession {
   std::optional<std::chrono::milliseconds> wait_viewable(const std::string& title,
                                                          std::chrono::milliseconds timeout) const;
 
+  // Waits until a window with that title, created by a process started after
+  // `since`, is seen; the time from its creation to its showing.
+  std::optional<ShowingTime> wait_shown(const std::string& title, std::chrono::steady_clock::time_point since,
+                                        std::chrono::milliseconds timeout) const;
+
  private:
+  // Whether the window `id` is viewable and not fully transparent.
+  bool seen(const std::string& id) const;
+
   TempDir dir_;
   Child server_;
   Child window_manager_;
@@ -85,7 +104,7 @@ class XSession {
 
 // Polls `check` every 20 ms until it holds or `timeout` has passed; whether it held.
 template <typename Check>
-bool eventually(Check check, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+bool eventually(Check check, std::chrono::milliseconds timeout = kEventually) {
   const auto until = std::chrono::steady_clock::now() + timeout;
   while (!check()) {
     if (std::chrono::steady_clock::now() >= until) return false;

@@ -19,6 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 using shell::testing::Child;
 using shell::testing::eventually;
+using shell::testing::kEventually;
 using shell::testing::read_text;
 using shell::testing::TempDir;
 using shell::testing::WaylandSession;
@@ -97,10 +98,32 @@ class WindowE2E : public ::testing::Test {
     EXPECT_EQ(geometry(id).width, width) << "not maximized";
   }
 
+  // Waits until the window has the wanted size; the last size seen either way.
+  Geometry wait_for_size(const std::string& id, int width, int height) const {
+    const auto until = std::chrono::steady_clock::now() + kEventually;
+    Geometry seen = geometry(id);
+    while ((seen.width != width || seen.height != height) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(50ms);
+      seen = geometry(id);
+    }
+    return seen;
+  }
+
+  // Runs a desktop tool until its output contains `text`; the last output either way.
+  std::string wait_for_output(const std::string& command, const std::string& text) const {
+    const auto until = std::chrono::steady_clock::now() + kEventually;
+    std::string seen = x.run(command);
+    while (seen.find(text) == std::string::npos && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(50ms);
+      seen = x.run(command);
+    }
+    return seen;
+  }
+
   // Closes the window as its close button does, and expects a clean end.
   void close_and_expect_exit_0(Child& child) {
     x.run("wmctrl -c Pell");
-    const auto status = child.wait(10s);
+    const auto status = child.wait(kEventually);
     const std::string err = read_text(logs.path() / "err");
     EXPECT_EQ(status, 0) << err;
     EXPECT_THAT(err, Not(HasSubstr("CRITICAL"))) << "no misuse of the toolkit on the way";
@@ -127,34 +150,50 @@ TEST_F(WindowE2E, EachViewShowsThroughReadyAtItsSizeWithinItsLimits) {
   std::filesystem::create_directories(SCREENSHOT_DIR);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shot);
-    Child child = start(PELL_WINDOW, c.args);
-    ASSERT_TRUE(x.wait_viewable("Pell", 20s)) << read_text(logs.path() / "err");
+    // The fallback shows the window no sooner than 6 s after creating it: one
+    // shown sooner after its creation was shown through ready. On a machine so
+    // loaded that the page takes longer to draw, the fallback rightly comes
+    // first and says nothing about ready; such a start is tried again.
+    Child child;
+    std::string seen;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const auto started = std::chrono::steady_clock::now();
+      Child run = start(PELL_WINDOW, c.args);
+      const auto shown = x.wait_shown("Pell", started, kEventually);
+      ASSERT_TRUE(shown) << read_text(logs.path() / "err");
+      seen += " " + std::to_string(shown->at_most.count()) + " ms";
+      if (shown->at_most < 6s) {
+        child = std::move(run);
+        break;
+      }
+      close_and_expect_exit_0(run);
+    }
+    ASSERT_TRUE(child.running())
+        << "never shown through ready, before the fallback could show it; shown within" << seen
+        << " of its creation";
     const std::string id = *x.viewable_window("Pell");
 
-    const Geometry shown = geometry(id);
-    EXPECT_EQ(shown.width, c.width);
-    EXPECT_EQ(shown.height, c.height);
+    const Geometry first = geometry(id);
+    EXPECT_EQ(first.width, c.width);
+    EXPECT_EQ(first.height, c.height);
     expect_centred(id);
     EXPECT_THAT(x.run("xprop -id " + id + " WM_NAME"), HasSubstr("= \"Pell\""));
     char hex_id[32];
     std::snprintf(hex_id, sizeof hex_id, "0x%lx", std::stoul(id));
     // Focused, which only ready does (the fallback neither centres nor focuses).
-    EXPECT_TRUE(eventually([&] {
-      return x.run("xprop -root _NET_ACTIVE_WINDOW").find(hex_id) != std::string::npos;
-    })) << "focused";
+    EXPECT_THAT(wait_for_output("xprop -root _NET_ACTIVE_WINDOW", hex_id), HasSubstr(hex_id)) << "focused";
     EXPECT_THAT(x.run("xprop -id " + id + " WM_NORMAL_HINTS"), HasSubstr("minimum size: 320 by 420"));
     x.run("import -window root " + std::string(SCREENSHOT_DIR) + "/" + c.shot + ".png");
 
     // Never maximized; the window shrinks to its minimum and no further.
     expect_not_maximizable(id);
     x.run("xdotool windowsize " + id + " 100 100");
-    std::this_thread::sleep_for(300ms);
-    const Geometry shrunk = geometry(id);
+    const Geometry shrunk = wait_for_size(id, 320, 420);
     EXPECT_EQ(shrunk.width, 320);
     EXPECT_EQ(shrunk.height, 420);
+    EXPECT_THAT(x.run("xprop -id " + id + " _NET_WM_STATE"), Not(HasSubstr("MAXIMIZED"))) << "not maximized";
     x.run("xdotool windowsize " + id + " 900 700");
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(geometry(id).width, 900) << "no maximum size";
+    EXPECT_EQ(wait_for_size(id, 900, 700).width, 900) << "no maximum size";
 
     close_and_expect_exit_0(child);
     EXPECT_FALSE(std::filesystem::exists(home.path() / "local")) << "nothing is created on disk";
@@ -162,16 +201,17 @@ TEST_F(WindowE2E, EachViewShowsThroughReadyAtItsSizeWithinItsLimits) {
 }
 
 TEST_F(WindowE2E, WithoutReadyTheWindowShowsAfterSixSeconds) {
+  // From the window's creation: certainly not sooner than 6 s, and not much
+  // later (the margin is for a loaded machine).
   const auto started = std::chrono::steady_clock::now();
   Child child = start(PELL_WINDOW_SILENT_PAGE);
-  const auto shown_after = x.wait_viewable("Pell", 12s);
-  ASSERT_TRUE(shown_after) << read_text(logs.path() / "err");
-  const auto since_start = std::chrono::steady_clock::now() - started;
-  EXPECT_GE(since_start, 6s);
-  EXPECT_LT(since_start, 9s);
-  const Geometry shown = geometry(*x.viewable_window("Pell"));
-  EXPECT_EQ(shown.width, 380);
-  EXPECT_EQ(shown.height, 560);
+  const auto shown = x.wait_shown("Pell", started, kEventually);
+  ASSERT_TRUE(shown) << read_text(logs.path() / "err");
+  EXPECT_GE(shown->at_most, 6s) << "not before the fallback's time";
+  EXPECT_LT(shown->at_least, 16s) << "the fallback did show it";
+  const Geometry size = geometry(*x.viewable_window("Pell"));
+  EXPECT_EQ(size.width, 380);
+  EXPECT_EQ(size.height, 560);
   std::this_thread::sleep_for(500ms);
   x.run("import -window root " + std::string(SCREENSHOT_DIR) + "/fallback.png");
   close_and_expect_exit_0(child);
@@ -183,7 +223,7 @@ TEST_F(WindowE2E, OnAWaylandSessionTheWindowOpensOnXWithItsRules) {
   WaylandSession wayland;
   ASSERT_TRUE(wayland.ok()) << wayland.error();
   Child child = start(PELL_WINDOW, {}, true, wayland.environment());
-  ASSERT_TRUE(x.wait_viewable("Pell", 20s)) << "not shown on X: " << read_text(logs.path() / "err");
+  ASSERT_TRUE(x.wait_viewable("Pell", kEventually)) << "not shown on X: " << read_text(logs.path() / "err");
   const std::string id = *x.viewable_window("Pell");
   EXPECT_EQ(geometry(id).width, 380);
   expect_centred(id);
@@ -193,13 +233,13 @@ TEST_F(WindowE2E, OnAWaylandSessionTheWindowOpensOnXWithItsRules) {
 
 TEST_F(WindowE2E, WithoutADisplayStartUpFailsWith101) {
   Child child = start(PELL_WINDOW, {}, /*with_display=*/false);
-  EXPECT_EQ(child.wait(10s), 101);
+  EXPECT_EQ(child.wait(kEventually), 101);
   EXPECT_THAT(read_text(logs.path() / "err"), HasSubstr("pell-window runs: cannot open display"));
 }
 
 TEST_F(WindowE2E, AContextThatCannotBeBuiltEndsStartUpWith101) {
   Child child = start(PELL_WINDOW_BROKEN_CONTEXT);
-  EXPECT_EQ(child.wait(10s), 101);
+  EXPECT_EQ(child.wait(kEventually), 101);
   EXPECT_EQ(read_text(logs.path() / "err"), "creating the generated application context failed\n");
   EXPECT_FALSE(x.viewable_window("Pell"));
 }

@@ -6,7 +6,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "no
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
-import { until } from "../support/browser.js";
+import { eventuallyMs, until } from "../support/browser.js";
 
 function tool(name) {
   const path = process.env[name];
@@ -33,7 +33,7 @@ export function seedHistory(folder, entries) {
   const run = spawnSync(tool("PELL_HISTORY_SEED"), [join(folder, "History.sqlite")], {
     input: JSON.stringify(entries),
     encoding: "utf8",
-    timeout: 10000,
+    timeout: eventuallyMs,
   });
   if (run.status !== 0) throw new Error(`seeding the history failed: ${run.stderr}`);
 }
@@ -44,7 +44,13 @@ export async function startFakeCore(folder, lines) {
   writeFileSync(script, lines.join("\n") + "\n");
   const child = spawn(tool("PELL_FAKE_CORE"), [folder, script], { stdio: ["ignore", "ignore", "inherit"] });
   const exited = new Promise((resolve) => child.once("exit", resolve));
-  await until(() => existsSync(join(folder, "pell.port")), "the fake core's port file", 10000);
+  try {
+    await until(() => existsSync(join(folder, "pell.port")), "the fake core's port file");
+  } catch (error) {
+    child.kill("SIGKILL");
+    await exited;
+    throw error;
+  }
   return {
     // Request lines, one per connection.
     requests() {
@@ -66,15 +72,21 @@ export async function startHarness(folder) {
     env: { ...process.env, PULSE_SERVER: `unix:${join(folder, "no-audio-server")}` },
   });
   const exited = new Promise((resolve) => child.once("exit", resolve));
+  let timer;
   const origin = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error("pell-page-harness did not start within 10 s")), 10000);
+    timer = setTimeout(
+      () => reject(new Error(`pell-page-harness did not start within ${eventuallyMs} ms`)),
+      eventuallyMs,
+    );
     child.once("exit", (code) => reject(new Error(`pell-page-harness exited with ${code}`)));
-    createInterface({ input: child.stdout }).once("line", (line) => {
-      clearTimeout(timer);
-      resolve(line.trim());
-    });
-  });
-  const get = async (path) => (await fetch(`${origin}${path}`, { signal: AbortSignal.timeout(10000) })).json();
+    createInterface({ input: child.stdout }).once("line", (line) => resolve(line.trim()));
+  }).catch(async (error) => {
+    if (child.exitCode === null) child.kill("SIGKILL");
+    await exited;
+    throw error;
+  }).finally(() => clearTimeout(timer));
+  const get = async (path) =>
+    (await fetch(`${origin}${path}`, { signal: AbortSignal.timeout(eventuallyMs) })).json();
   return {
     origin,
     // The backend that openPage takes: every call goes to the real dispatcher.
@@ -87,7 +99,7 @@ export async function startHarness(folder) {
             method: "POST",
             headers: { "Content-Type": "application/json" },
             body: JSON.stringify({ command, args }),
-            signal: AbortSignal.timeout(30000),
+            signal: AbortSignal.timeout(eventuallyMs),
           });
           if (!response.ok) return { ok: false, error: `harness answered ${response.status}` };
           return response.json();

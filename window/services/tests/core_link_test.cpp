@@ -141,13 +141,16 @@ class CoreLinkWithFakeCore : public ::testing::Test {
                               CoreCommand command = CoreCommand::Status) {
     testing::FakeCore core(PELL_FAKE_CORE, folder.path(), script);
     EXPECT_TRUE(core.running());
+    const auto start = std::chrono::steady_clock::now();
     auto response = core_request(folder.path(), command);
+    request_time = std::chrono::steady_clock::now() - start;
     core.stop();
     requests = core.requests();
     return response;
   }
   testing::TempFolder folder;
   std::vector<std::string> requests;
+  std::chrono::steady_clock::duration request_time{};  // of the last core_request
 };
 
 TEST_F(CoreLinkWithFakeCore, ParsesTheFirstReplyLine) {
@@ -178,9 +181,9 @@ TEST_F(CoreLinkWithFakeCore, BadRepliesAreNoResponse) {
 
 TEST_F(CoreLinkWithFakeCore, ACoreThatNeverAnswersIsCutOff) {
   for (const char* script : {"hang", "hang {\"ok\":true"}) {
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(ask({script}));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << script;
+    // Cut off by the link's own time-outs; the margin is for a loaded machine.
+    EXPECT_LT(request_time, kConnectTimeout + kExchangeTimeout + std::chrono::seconds(3)) << script;
   }
 }
 

@@ -6,7 +6,10 @@
 // (through a rename, so a reader never sees half a file; its presence means
 // ready) and serves one connection at a time. Each connection's request line
 // (up to its line feed, or what came within 2 s) is appended as one line to
-// REQUESTS_FILE (default DATA_FOLDER/requests.log). The n-th connection is
+// REQUESTS_FILE (default DATA_FOLDER/requests.log), and the moment it was
+// accepted (steady clock, in microseconds) to REQUESTS_FILE.arrivals, so that a
+// test can tell the gaps between requests from the sender's side of the link,
+// not from when it happened to look. The n-th connection is
 // answered by the n-th line of SCRIPT; the last line serves all later ones.
 // Script lines ('#' starts a comment; \n \r \t \\ \xHH are unescaped in TEXT):
 //   reply TEXT   write TEXT and a line feed, then close
@@ -21,6 +24,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -154,6 +158,11 @@ int main(int argc, char** argv) {
   for (std::size_t served = 0; !stop_requested; ++served) {
     const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
+    {
+      const auto accepted = std::chrono::steady_clock::now().time_since_epoch();
+      std::ofstream arrivals(requests_path.string() + ".arrivals", std::ios::app);
+      arrivals << std::chrono::duration_cast<std::chrono::microseconds>(accepted).count() << "\n";
+    }
     const std::string request = read_request(fd);
     {
       std::ofstream log(requests_path, std::ios::app);

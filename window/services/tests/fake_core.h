@@ -34,12 +34,18 @@ class FakeCore {
     }
     std::filesystem::remove(data_ / "pell.port");
     std::filesystem::remove(data_ / "requests.log");
+    std::filesystem::remove(data_ / "requests.log.arrivals");
     std::vector<std::string> args = {program.native(), data_.native(), script_path.native()};
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    for (int i = 0; i < 500 && pid_ > 0 && !std::filesystem::exists(data_ / "pell.port"); ++i) {
+    // Ready once the port file is there; a loaded machine may take a while.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (pid_ > 0 && !std::filesystem::exists(data_ / "pell.port") &&
+           std::chrono::steady_clock::now() < until) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
@@ -55,6 +61,14 @@ class FakeCore {
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+  }
+
+  // When each connection was accepted, in the order of requests().
+  std::vector<std::chrono::steady_clock::time_point> arrivals() const {
+    std::ifstream in(data_ / "requests.log.arrivals");
+    std::vector<std::chrono::steady_clock::time_point> times;
+    for (long long us; in >> us;) times.emplace_back(std::chrono::microseconds(us));
+    return times;
   }
 
   void stop() {

@@ -73,8 +73,11 @@ class PulseServer {
     envp.push_back(nullptr);
     if (posix_spawnp(&pid_, "pulseaudio", nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     // Ready once start-up is complete: by then every line of the script has run.
-    for (int i = 0; i < 500 && pid_ > 0; ++i) {
-      if (log_mentions("Daemon startup complete")) break;
+    // A loaded machine may take a while.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (pid_ > 0 && !log_mentions("Daemon startup complete") && std::chrono::steady_clock::now() < until) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }

@@ -3,8 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -16,46 +17,85 @@
 namespace services {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// Reads one save count reported by the saving child; nothing once the child is gone.
+std::optional<std::uint64_t> next_report(int fd) {
+  std::uint64_t count = 0;
+  std::size_t got = 0;
+  while (got < sizeof count) {
+    const ssize_t n = ::read(fd, reinterpret_cast<char*>(&count) + got, sizeof count - got);
+    if (n <= 0) return std::nullopt;
+    got += static_cast<std::size_t>(n);
+  }
+  return count;
+}
+
 // A process killed at any moment of a save leaves settings.json holding one
-// complete record, the old or the new one.
+// complete record: the one of the last save it finished or the one it was
+// writing. The child saves the large and the small record in turn and reports
+// each finished save; the parent kills at a random point of the save after the
+// first report, so that every kill lands inside a save however long a save
+// takes on this disk.
 TEST(SettingsCrashSafety, AKilledSaveLeavesACompleteFile) {
   testing::TempFolder folder;
   Settings small = default_settings();
   Settings large = default_settings();
   large.muted = true;
   for (int i = 0; i < 2000; ++i) large.words.push_back("word number " + std::to_string(i));
-  // The kills spread over a few saves, however long a save takes on this
-  // machine at this moment (a flush to the disk can take many milliseconds).
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(save_settings(folder.path(), large, SettingsSource::File));
   ASSERT_TRUE(save_settings(folder.path(), small, SettingsSource::File));
-  const auto two_saves =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
-
   std::mt19937 random(12345);
-  std::uniform_int_distribution<long> delay_us(0, std::max<long>(4000, two_saves));
+  std::uniform_int_distribution<int> first_record(0, 1);
+  std::uniform_real_distribution<double> point_of_save(0.0, 1.0);
+  int saw_small = 0;
   int saw_large = 0;
   for (int kill = 0; kill < 200; ++kill) {
+    // Save n of this child writes the large record when first + n is even.
+    const int first = first_record(random);
+    auto record_of_save = [&](std::uint64_t n) -> const Settings& { return (first + n) % 2 ? small : large; };
+    int reports[2];
+    ASSERT_EQ(::pipe(reports), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      for (unsigned long n = 0;; ++n)
-        (void)save_settings(folder.path(), n % 2 ? small : large, SettingsSource::File);
+      ::close(reports[0]);
+      for (std::uint64_t n = 0;; ++n) {
+        (void)save_settings(folder.path(), record_of_save(n), SettingsSource::File);
+        const std::uint64_t finished = n + 1;
+        if (::write(reports[1], &finished, sizeof finished) != sizeof finished) ::_exit(1);
+      }
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+    ::close(reports[1]);
+
+    // The first save's duration stands for the length of the next one.
+    const auto forked = Clock::now();
+    std::uint64_t finished = next_report(reports[0]).value_or(0);
+    const auto reported = Clock::now();
+    std::this_thread::sleep_until(
+        reported + std::chrono::duration_cast<Clock::duration>((reported - forked) * point_of_save(random)));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
+    // Every save the child finished before it died.
+    while (const auto count = next_report(reports[0])) finished = *count;
+    ::close(reports[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child ended by itself, status " << status;
+    ASSERT_GT(finished, 0u) << "after kill " << kill;
 
     const auto text = read_file(folder.path() / "settings.json", kMaxSettingsFileBytes);
     ASSERT_TRUE(text) << "after kill " << kill;
     const auto settings = settings_from_json(*text);
     ASSERT_TRUE(settings) << "after kill " << kill << ": " << settings.error();
-    ASSERT_TRUE(*settings == small || *settings == large) << "after kill " << kill;
+    // The last reported save is save number finished - 1; the one after it may
+    // have replaced the file just before the kill.
+    ASSERT_TRUE(*settings == record_of_save(finished - 1) || *settings == record_of_save(finished))
+        << "after kill " << kill << ", " << finished << " saves finished";
     EXPECT_EQ(load_settings(folder.path()), *settings);
+    saw_small += *settings == small;
     saw_large += *settings == large;
   }
-  // The kills did land at different moments of the loop.
+  // Kills left both records: each one came after a whole save had replaced the file.
+  EXPECT_GT(saw_small, 0);
   EXPECT_GT(saw_large, 0);
 }
 

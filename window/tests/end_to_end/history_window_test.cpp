@@ -54,7 +54,7 @@ TEST_F(HistoryWindow, EntriesShowNewestFirstSearchNarrowsThemAndAClickCopies) {
   screenshot(id, "history-entries");
 
   // Typing goes to the focused search box; each keystroke searches.
-  x_.run("timeout 10 xdotool type --delay 60 dentist");
+  x_.run("timeout 60 xdotool type --delay 60 dentist");
   EXPECT_TRUE(entries_shown(1)(capture_until(id, entries_shown(1)))) << "one match";
   screenshot(id, "history-search");
   click(id, shown.width / 2, entry_centre(0));
@@ -63,7 +63,7 @@ TEST_F(HistoryWindow, EntriesShowNewestFirstSearchNarrowsThemAndAClickCopies) {
 
   // Clearing the search lists the newest entries again; the third is Mara's.
   click(id, search->centre_x(), search->centre_y());
-  x_.run("timeout 10 xdotool key --delay 60 ctrl+a BackSpace");
+  x_.run("timeout 60 xdotool key --delay 60 ctrl+a BackSpace");
   EXPECT_TRUE(entries_shown(4)(capture_until(id, entries_shown(4)))) << "all four again";
   click(id, shown.width / 2, entry_centre(2));
   EXPECT_TRUE(eventually([&] { return clipboard() == "Lunch with Mara on Friday"; }))

@@ -95,13 +95,13 @@ void RealWindow::launch(const std::vector<std::string>& args) {
 
 std::string RealWindow::start_window(const std::vector<std::string>& args) {
   launch(args);
-  if (!x_.wait_viewable("Pell", 20s)) {
+  if (!x_.wait_viewable("Pell", shell::testing::kEventually)) {
     ADD_FAILURE() << "no window shown: " << program_errors();
     return {};
   }
   const std::string id = x_.viewable_window("Pell").value_or("");
   // Off the window, so that no hover highlight is in the pictures.
-  x_.run("timeout 10 xdotool mousemove 0 0");
+  x_.run("timeout 60 xdotool mousemove 0 0");
   const Capture painted =
       capture_until(id, [](const Capture& shot) { return shot.find(kAccent).has_value(); });
   EXPECT_TRUE(painted.find(kAccent)) << "the page did not paint";
@@ -113,7 +113,7 @@ std::string RealWindow::program_errors() const {
 }
 
 void RealWindow::resize(const std::string& id, int width, int height) {
-  x_.run("timeout 10 xdotool windowsize --sync " + id + " " + std::to_string(width) + " " +
+  x_.run("timeout 60 xdotool windowsize --sync " + id + " " + std::to_string(width) + " " +
          std::to_string(height));
   // Painted at the new size once the accent colour is on screen again.
   const Capture shot = capture_until(id, [&](const Capture& c) {
@@ -131,11 +131,11 @@ Capture RealWindow::capture_when_seen() const {
   std::string id;
   eventually(
       [&] {
-        id = x_.run("timeout 10 xdotool search --name '^Pell$' 2>/dev/null | head -n 1");
+        id = x_.run("timeout 60 xdotool search --name '^Pell$' 2>/dev/null | head -n 1");
         std::erase(id, '\n');
         return !id.empty();
       },
-      20s);
+      shell::testing::kEventually);
   if (id.empty()) return Capture{};
   // Polled without a pause and taken at once: the window as it first meets the eye.
   return capture_after(id, "until xwininfo -id " + id + " | grep -q IsViewable && ! xprop -id " + id +
@@ -145,9 +145,9 @@ Capture RealWindow::capture_when_seen() const {
 Capture RealWindow::capture_after(const std::string& id, const std::string& wait) const {
   const auto file = logs_.path() / "capture.rgb";
   std::filesystem::remove(file);
-  x_.run("timeout 20 sh -c \"" + wait + "; import -window " + id + " -depth 8 rgb:" + file.string() +
+  x_.run("timeout 60 sh -c \"" + wait + "; import -window " + id + " -depth 8 rgb:" + file.string() +
          "\" 2>/dev/null");
-  const std::string info = x_.run("timeout 10 xwininfo -id " + id);
+  const std::string info = x_.run("timeout 60 xwininfo -id " + id);
   Capture shot;
   shot.width = number_after(info, "Width:");
   shot.height = number_after(info, "Height:");
@@ -159,13 +159,13 @@ Capture RealWindow::capture_after(const std::string& id, const std::string& wait
 }
 
 void RealWindow::screenshot(const std::string& id, const std::string& name) const {
-  x_.run("timeout 10 xdotool mousemove 0 0");
+  x_.run("timeout 60 xdotool mousemove 0 0");
   std::this_thread::sleep_for(200ms);  // the hover highlight goes
-  x_.run("timeout 20 import -window " + id + " " + std::string(SCREENSHOT_DIR) + "/" + name + ".png");
+  x_.run("timeout 60 import -window " + id + " " + std::string(SCREENSHOT_DIR) + "/" + name + ".png");
 }
 
 void RealWindow::click(const std::string& id, int x, int y) const {
-  x_.run("timeout 10 xdotool mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y) +
+  x_.run("timeout 60 xdotool mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y) +
          " click 1");
 }
 
@@ -173,14 +173,14 @@ std::optional<std::string> RealWindow::clipboard() const {
   const auto file = logs_.path() / "clipboard";
   std::filesystem::remove(file);
   const std::string status =
-      x_.run("timeout 5 xclip -o -selection clipboard > " + file.string() + " 2>/dev/null && echo ok");
+      x_.run("timeout 30 xclip -o -selection clipboard > " + file.string() + " 2>/dev/null && echo ok");
   if (status.find("ok") == std::string::npos) return std::nullopt;
   return read_text(file);
 }
 
 void RealWindow::close_and_expect_exit_0() {
-  x_.run("timeout 10 wmctrl -c Pell");
-  EXPECT_EQ(program_.wait(15s), 0) << program_errors();
+  x_.run("timeout 60 wmctrl -c Pell");
+  EXPECT_EQ(program_.wait(shell::testing::kEventually), 0) << program_errors();
 }
 
 }  // namespace window::testing

@@ -82,7 +82,8 @@ class RealWindow : public ::testing::Test {
   Capture capture_when_seen() const;
   // Waits until a capture satisfies `ready`; the last capture either way.
   template <typename Check>
-  Capture capture_until(const std::string& id, Check ready, std::chrono::milliseconds timeout = 15s) const {
+  Capture capture_until(const std::string& id, Check ready,
+                        std::chrono::milliseconds timeout = shell::testing::kEventually) const {
     const auto until = std::chrono::steady_clock::now() + timeout;
     Capture shot = capture(id);
     while (!ready(shot) && std::chrono::steady_clock::now() < until) {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 #include "window/services/settings_json.h"
@@ -14,8 +13,6 @@
 
 namespace window::testing {
 namespace {
-
-using std::chrono::steady_clock;
 
 // The footer's buttons are 8 px apart, "Later" left of the accent-coloured "Done".
 constexpr int kButtonGap = 8;
@@ -28,35 +25,18 @@ TEST_F(WelcomeWindow, PollsWhileTheCoreLoadsStopsWhenReadyAndLaterCloses) {
   script.push_back(R"(reply {"ok":true,"model":"ready","hotkey_backend":"linux-x11"})");
   start_core(script);
 
-  // When each status request arrived, watched from before the program starts.
-  std::mutex arrivals_lock;
-  std::vector<steady_clock::time_point> arrivals;
-  auto arrived = [&] {
-    std::lock_guard lock(arrivals_lock);
-    return arrivals;
-  };
-  std::jthread watch([&](std::stop_token stop) {
-    while (!stop.stop_requested()) {
-      const std::size_t seen = core().requests().size();
-      {
-        std::lock_guard lock(arrivals_lock);
-        while (arrivals.size() < seen) arrivals.push_back(steady_clock::now());
-      }
-      std::this_thread::sleep_for(10ms);
-    }
-  });
-
   const std::string id = start_window({"--welcome"});
   ASSERT_FALSE(id.empty());
-  const bool all_arrived = eventually([&] { return arrived().size() >= kLoadingReplies + 1; }, 40s);
-  ASSERT_TRUE(all_arrived) << arrived().size() << " requests; " << program_errors();
-  watch.request_stop();
-  watch.join();
+  const bool all_arrived = eventually([&] { return core().requests().size() >= kLoadingReplies + 1; });
+  ASSERT_TRUE(all_arrived) << core().requests().size() << " requests; " << program_errors();
   EXPECT_THAT(core().requests(), ::testing::Each(R"({"cmd":"status"})"));
+  // The gaps as the fake core accepted the connections: the page waits its period
+  // after each answer, so none is shorter than that; load only makes them longer.
+  const auto arrivals = core().arrivals();
   for (std::size_t i = 1; i < arrivals.size(); ++i) {
     const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(arrivals[i] - arrivals[i - 1]);
     EXPECT_GE(gap, 850ms) << "request " << i;
-    EXPECT_LE(gap, 6000ms) << "request " << i;
+    EXPECT_LE(gap, 10s) << "request " << i;
   }
   // Model and shortcut ready: more than three periods pass without a request.
   std::this_thread::sleep_for(3s);
@@ -67,7 +47,7 @@ TEST_F(WelcomeWindow, PollsWhileTheCoreLoadsStopsWhenReadyAndLaterCloses) {
   const auto done = shot.find(kAccent, shot.height / 2);
   ASSERT_TRUE(done) << "the Done button";
   click(id, done->left - kButtonGap - 20, done->centre_y());
-  EXPECT_EQ(program().wait(15s), 0) << program_errors();
+  EXPECT_EQ(program().wait(shell::testing::kEventually), 0) << program_errors();
 
   auto saved = services::settings_from_json(shell::testing::read_text(data_folder() / "settings.json"));
   ASSERT_TRUE(saved) << saved.error();

@@ -58,7 +58,9 @@ class OpenWebPage : public ::testing::Test {
   }
 
   std::string wait_for_record() {
-    for (int i = 0; i < 500 && !fs::exists(record_); ++i)
+    // The opener runs detached; a loaded machine may take a while to start it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(record_) && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::ifstream in(record_);
     std::ostringstream text;
