@@ -2,14 +2,18 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "json/json.h"
+#include "json/record.h"
 
 namespace services {
 namespace {
 
 using json::Reader;
+using json::Writer;
 template <typename T>
 using Result = std::expected<T, std::string>;
 using Status = Result<void>;
@@ -25,7 +29,28 @@ Status assign(Result<T> value, T& field) {
   return {};
 }
 
-Status read_optional_string(Reader& reader, std::optional<std::string>& field) {
+// Each type of value a record holds, read and written one way.
+
+Status read_value(Reader& reader, bool& field) {
+  return assign(reader.boolean(), field);
+}
+
+Status read_value(Reader& reader, std::string& field) {
+  return assign(reader.string(), field);
+}
+
+Status read_value(Reader& reader, std::uint16_t& field) {
+  auto value = reader.unsigned_integer(UINT16_MAX);
+  if (!value) return std::unexpected(std::move(value.error()));
+  field = static_cast<std::uint16_t>(*value);
+  return {};
+}
+
+Status read_value(Reader& reader, std::uint64_t& field) {
+  return assign(reader.unsigned_integer(), field);
+}
+
+Status read_value(Reader& reader, std::optional<std::string>& field) {
   if (reader.peek() == json::Kind::Null) {
     field.reset();
     return reader.null();
@@ -36,9 +61,35 @@ Status read_optional_string(Reader& reader, std::optional<std::string>& field) {
   return {};
 }
 
+void write_value(Writer& writer, bool value) {
+  writer.boolean(value);
+}
+
+void write_value(Writer& writer, const std::string& value) {
+  writer.string(value);
+}
+
+void write_value(Writer& writer, std::uint16_t value) {
+  writer.number(std::uint64_t{value});
+}
+
+void write_value(Writer& writer, std::uint64_t value) {
+  writer.number(value);
+}
+
+void write_value(Writer& writer, const std::optional<std::string>& value) {
+  writer.string_or_null(value);
+}
+
+// The records inside the record, defined after their tables below.
+Status read_value(Reader& reader, ShortcutConfig& field);
+Status read_value(Reader& reader, HeardEntry& entry);
+void write_value(Writer& writer, const ShortcutConfig& value);
+void write_value(Writer& writer, const HeardEntry& value);
+
 // A list replaces the field only when all of it reads.
-template <typename T, typename ReadElement>
-Status read_list(Reader& reader, std::vector<T>& field, ReadElement read_element) {
+template <typename T>
+Status read_value(Reader& reader, std::vector<T>& field) {
   std::vector<T> list;
   if (auto r = reader.begin_array(); !r) return r;
   for (;;) {
@@ -46,207 +97,148 @@ Status read_list(Reader& reader, std::vector<T>& field, ReadElement read_element
     if (!more) return std::unexpected(std::move(more.error()));
     if (!*more) break;
     T element;
-    if (auto r = read_element(reader, element); !r) return r;
+    if (auto r = read_value(reader, element); !r) return r;
     list.push_back(std::move(element));
   }
   field = std::move(list);
   return {};
 }
 
-Status read_strings(Reader& reader, std::vector<std::string>& field) {
-  return read_list(reader, field, [](Reader& r, std::string& text) { return assign(r.string(), text); });
+template <typename T>
+void write_value(Writer& writer, const std::vector<T>& list) {
+  writer.begin_array();
+  for (const auto& element : list) write_value(writer, element);
+  writer.end_array();
+}
+
+// One member of a record: its key, and how its value reads and writes.
+template <typename Record>
+struct Member {
+  std::string_view key;
+  Status (*read)(Reader&, Record&);
+  void (*write)(Writer&, const Record&);
+};
+
+template <typename>
+struct MemberPointer;
+template <typename Record, typename T>
+struct MemberPointer<T Record::*> {
+  using Of = Record;
+};
+
+template <auto field>
+constexpr auto member(std::string_view key) {
+  using Record = MemberPointer<decltype(field)>::Of;
+  return Member<Record>{
+      key,
+      [](Reader& reader, Record& record) { return read_value(reader, record.*field); },
+      [](Writer& writer, const Record& record) { write_value(writer, record.*field); },
+  };
+}
+
+// Reads the members that the text gives into `record`, leaving the others.
+template <typename Record>
+Result<json::RecordRead> read_members(Reader& reader, std::span<const Member<Record>> members,
+                                      Record& record) {
+  std::array<std::string_view, json::kMaxRecordKeys> keys;
+  for (std::size_t i = 0; i < members.size(); ++i) keys[i] = members[i].key;
+  return json::read_record(reader, std::span(keys).first(members.size()),
+                           [&](Reader& r, std::size_t index) { return members[index].read(r, record); });
 }
 
 // A record whose members are all required: an object with each key at most
 // once (unknown keys skipped), or an array of exactly as many values, in order.
-template <std::size_t N>
-Status read_required_record(Reader& reader, const std::array<std::string_view, N>& keys,
-                            const std::function<Status(Reader&, std::size_t)>& read_member) {
-  if (reader.peek() == json::Kind::Array) {
-    if (auto r = reader.begin_array(); !r) return r;
-    for (std::size_t i = 0; i < N; ++i) {
-      auto more = reader.has_element();
-      if (!more) return std::unexpected(std::move(more.error()));
-      if (!*more) return fail("too few values in a record");
-      if (auto r = read_member(reader, i); !r) return r;
-    }
-    auto more = reader.has_element();
-    if (!more) return std::unexpected(std::move(more.error()));
-    if (*more) return fail("too many values in a record");
-    return {};
-  }
-  if (auto r = reader.begin_object(); !r) return r;
-  std::array<bool, N> seen{};
-  for (;;) {
-    auto key = reader.next_key();
-    if (!key) return std::unexpected(std::move(key.error()));
-    if (!*key) break;
-    std::size_t index = 0;
-    while (index < N && keys[index] != **key) ++index;
-    if (index == N) {
-      if (auto r = reader.skip(); !r) return r;
-      continue;
-    }
-    if (seen[index]) return fail("repeated key " + **key);
-    seen[index] = true;
-    if (auto r = read_member(reader, index); !r) return r;
-  }
-  for (std::size_t i = 0; i < N; ++i) {
-    if (!seen[i]) return fail("missing key " + std::string(keys[i]));
+template <typename Record>
+Status read_required_record(Reader& reader, std::span<const Member<Record>> members, Record& record) {
+  auto read = read_members(reader, members, record);
+  if (!read) return std::unexpected(std::move(read.error()));
+  if (read->more_values) return fail("too many values in a record");
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (read->has(i)) continue;
+    if (read->array_form) return fail("too few values in a record");
+    return fail("missing key " + std::string(members[i].key));
   }
   return {};
 }
 
-Status read_shortcut(Reader& reader, ShortcutConfig& field) {
-  static constexpr std::array<std::string_view, 3> keys = {"kind", "key_code", "modifiers"};
-  ShortcutConfig shortcut;
-  auto status = read_required_record(reader, keys, [&shortcut](Reader& r, std::size_t index) -> Status {
-    switch (index) {
-      case 0:
-        return assign(r.string(), shortcut.kind);
-      case 1: {
-        auto code = r.unsigned_integer(UINT16_MAX);
-        if (!code) return std::unexpected(std::move(code.error()));
-        shortcut.key_code = static_cast<std::uint16_t>(*code);
-        return {};
-      }
-      default:
-        return assign(r.unsigned_integer(), shortcut.modifiers);
-    }
-  });
-  if (!status) return status;
-  field = std::move(shortcut);
-  return {};
+// Every member, in table order.
+template <typename Record>
+void write_record(Writer& writer, std::span<const Member<Record>> members, const Record& record) {
+  writer.begin_object();
+  for (const auto& m : members) {
+    writer.key(m.key);
+    m.write(writer, record);
+  }
+  writer.end_object();
 }
 
-Status read_heard_entry(Reader& reader, HeardEntry& entry) {
-  static constexpr std::array<std::string_view, 2> keys = {"heard", "word"};
-  return read_required_record(reader, keys, [&entry](Reader& r, std::size_t index) -> Status {
-    return assign(r.string(), index == 0 ? entry.heard : entry.word);
-  });
-}
-
-Status read_heard(Reader& reader, std::vector<HeardEntry>& field) {
-  return read_list(reader, field, read_heard_entry);
-}
-
-struct Field {
-  std::string_view key;
-  Status (*read)(Reader&, Settings&);
-};
-
-// In the record's order: the key order of the object form and the value order
-// of the array form.
-constexpr std::array<Field, 16> kFields = {{
-    {"shortcut", [](Reader& r, Settings& s) { return read_shortcut(r, s.shortcut); }},
-    {"shortcut_mode", [](Reader& r, Settings& s) { return read_optional_string(r, s.shortcut_mode); }},
-    {"confirm_cancel", [](Reader& r, Settings& s) { return assign(r.boolean(), s.confirm_cancel); }},
-    {"submits", [](Reader& r, Settings& s) { return assign(r.boolean(), s.submits); }},
-    {"keeps_history", [](Reader& r, Settings& s) { return assign(r.boolean(), s.keeps_history); }},
-    {"polish", [](Reader& r, Settings& s) { return assign(r.boolean(), s.polish); }},
-    {"paragraphs", [](Reader& r, Settings& s) { return assign(r.boolean(), s.paragraphs); }},
-    {"paragraphs_always", [](Reader& r, Settings& s) { return read_strings(r, s.paragraphs_always); }},
-    {"paragraphs_never", [](Reader& r, Settings& s) { return read_strings(r, s.paragraphs_never); }},
-    {"muted", [](Reader& r, Settings& s) { return assign(r.boolean(), s.muted); }},
-    {"mic", [](Reader& r, Settings& s) { return read_optional_string(r, s.mic); }},
-    {"words", [](Reader& r, Settings& s) { return read_strings(r, s.words); }},
-    {"heard", [](Reader& r, Settings& s) { return read_heard(r, s.heard); }},
-    {"pill", [](Reader& r, Settings& s) { return assign(r.string(), s.pill); }},
-    {"updates", [](Reader& r, Settings& s) { return assign(r.boolean(), s.updates); }},
-    {"welcomed", [](Reader& r, Settings& s) { return assign(r.boolean(), s.welcomed); }},
+constexpr std::array<Member<ShortcutConfig>, 3> kShortcutMembers = {{
+    member<&ShortcutConfig::kind>("kind"),
+    member<&ShortcutConfig::key_code>("key_code"),
+    member<&ShortcutConfig::modifiers>("modifiers"),
 }};
 
-Status read_object_form(Reader& reader, Settings& settings) {
-  if (auto r = reader.begin_object(); !r) return r;
-  std::array<bool, kFields.size()> seen{};
-  for (;;) {
-    auto key = reader.next_key();
-    if (!key) return std::unexpected(std::move(key.error()));
-    if (!*key) return {};
-    std::size_t index = 0;
-    while (index < kFields.size() && kFields[index].key != **key) ++index;
-    if (index == kFields.size()) {
-      if (auto r = reader.skip(); !r) return r;
-      continue;
-    }
-    if (seen[index]) return fail("repeated key " + **key);
-    seen[index] = true;
-    if (auto r = kFields[index].read(reader, settings); !r) return r;
-  }
+constexpr std::array<Member<HeardEntry>, 2> kHeardMembers = {{
+    member<&HeardEntry::heard>("heard"),
+    member<&HeardEntry::word>("word"),
+}};
+
+Status read_value(Reader& reader, ShortcutConfig& field) {
+  return read_required_record<ShortcutConfig>(reader, kShortcutMembers, field);
 }
 
-Status read_array_form(Reader& reader, Settings& settings) {
-  if (auto r = reader.begin_array(); !r) return r;
-  for (std::size_t index = 0;; ++index) {
-    auto more = reader.has_element();
-    if (!more) return std::unexpected(std::move(more.error()));
-    if (!*more) return {};
-    if (index == kFields.size()) return fail("more than sixteen values");
-    if (auto r = kFields[index].read(reader, settings); !r) return r;
-  }
+Status read_value(Reader& reader, HeardEntry& entry) {
+  return read_required_record<HeardEntry>(reader, kHeardMembers, entry);
 }
+
+void write_value(Writer& writer, const ShortcutConfig& value) {
+  write_record<ShortcutConfig>(writer, kShortcutMembers, value);
+}
+
+void write_value(Writer& writer, const HeardEntry& value) {
+  write_record<HeardEntry>(writer, kHeardMembers, value);
+}
+
+// In the record's order: the key order of the object form, the value order of
+// the array form and the order the file is written in.
+constexpr std::array<Member<Settings>, 16> kFields = {{
+    member<&Settings::shortcut>("shortcut"),
+    member<&Settings::shortcut_mode>("shortcut_mode"),
+    member<&Settings::confirm_cancel>("confirm_cancel"),
+    member<&Settings::submits>("submits"),
+    member<&Settings::keeps_history>("keeps_history"),
+    member<&Settings::polish>("polish"),
+    member<&Settings::paragraphs>("paragraphs"),
+    member<&Settings::paragraphs_always>("paragraphs_always"),
+    member<&Settings::paragraphs_never>("paragraphs_never"),
+    member<&Settings::muted>("muted"),
+    member<&Settings::mic>("mic"),
+    member<&Settings::words>("words"),
+    member<&Settings::heard>("heard"),
+    member<&Settings::pill>("pill"),
+    member<&Settings::updates>("updates"),
+    member<&Settings::welcomed>("welcomed"),
+}};
 
 }  // namespace
 
 std::expected<Settings, std::string> settings_from_json(std::string_view text) {
   Reader reader(text);
-  Settings settings = default_settings();
-  Status status;
-  switch (reader.peek()) {
-    case json::Kind::Object:
-      status = read_object_form(reader, settings);
-      break;
-    case json::Kind::Array:
-      status = read_array_form(reader, settings);
-      break;
-    default:
-      return std::unexpected("settings are not an object or an array");
+  if (const auto kind = reader.peek(); kind != json::Kind::Object && kind != json::Kind::Array) {
+    return std::unexpected("settings are not an object or an array");
   }
-  if (!status) return std::unexpected(std::move(status.error()));
+  Settings settings = default_settings();
+  auto read = read_members<Settings>(reader, kFields, settings);
+  if (!read) return std::unexpected(std::move(read.error()));
+  if (read->more_values) return std::unexpected("more than sixteen values");
   if (auto r = reader.finish(); !r) return std::unexpected(std::move(r.error()));
   return settings;
 }
 
-std::string settings_to_json(const Settings& s) {
-  json::Writer w(json::Writer::Layout::Pretty);
-  const auto strings = [&w](const std::vector<std::string>& list) {
-    w.begin_array();
-    for (const auto& text : list) w.string(text);
-    w.end_array();
-  };
-  w.begin_object();
-  w.key("shortcut").begin_object();
-  w.key("kind").string(s.shortcut.kind);
-  w.key("key_code").number(std::uint64_t{s.shortcut.key_code});
-  w.key("modifiers").number(s.shortcut.modifiers);
-  w.end_object();
-  w.key("shortcut_mode").string_or_null(s.shortcut_mode);
-  w.key("confirm_cancel").boolean(s.confirm_cancel);
-  w.key("submits").boolean(s.submits);
-  w.key("keeps_history").boolean(s.keeps_history);
-  w.key("polish").boolean(s.polish);
-  w.key("paragraphs").boolean(s.paragraphs);
-  w.key("paragraphs_always");
-  strings(s.paragraphs_always);
-  w.key("paragraphs_never");
-  strings(s.paragraphs_never);
-  w.key("muted").boolean(s.muted);
-  w.key("mic").string_or_null(s.mic);
-  w.key("words");
-  strings(s.words);
-  w.key("heard").begin_array();
-  for (const auto& entry : s.heard) {
-    w.begin_object();
-    w.key("heard").string(entry.heard);
-    w.key("word").string(entry.word);
-    w.end_object();
-  }
-  w.end_array();
-  w.key("pill").string(s.pill);
-  w.key("updates").boolean(s.updates);
-  w.key("welcomed").boolean(s.welcomed);
-  w.end_object();
-  return w.take();
+std::string settings_to_json(const Settings& settings) {
+  Writer writer(Writer::Layout::Pretty);
+  write_record<Settings>(writer, kFields, settings);
+  return writer.take();
 }
 
 }  // namespace services

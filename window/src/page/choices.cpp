@@ -2,22 +2,62 @@
 
 namespace window {
 
-std::optional<ShortcutChoice> find_shortcut_choice(std::string_view id) {
-  for (const ShortcutChoice& choice : kShortcutChoices) {
-    if (choice.id == id) return choice;
-  }
-  return std::nullopt;
+std::string action_of(std::string_view kind, std::string_view id) {
+  std::string action;
+  action.reserve(kind.size() + 1 + id.size());
+  return action.append(kind).append(":").append(id);
 }
 
-std::optional<PillChoice> find_pill_choice(std::string_view id) {
-  for (const PillChoice& choice : kPillChoices) {
-    if (choice.id == id) return choice;
+std::optional<std::string_view> id_in(std::string_view action, std::string_view kind) {
+  if (action.size() <= kind.size() || !action.starts_with(kind) || action[kind.size()] != ':') {
+    return std::nullopt;
   }
-  return std::nullopt;
+  return action.substr(kind.size() + 1);
 }
 
 bool shortcut_is(const services::ShortcutConfig& shortcut, const ShortcutChoice& choice) {
   return shortcut.kind == "modifier" && shortcut.key_code == choice.key_code;
+}
+
+bool is_chosen(const services::Settings& settings, const ShortcutChoice& choice) {
+  return shortcut_is(settings.shortcut, choice);
+}
+
+bool is_chosen(const services::Settings& settings, const ModeChoice& choice) {
+  return settings.shortcut_mode.value_or("both") == choice.id;
+}
+
+bool is_chosen(const services::Settings& settings, const ToggleChoice& choice) {
+  return settings.*choice.flag;
+}
+
+bool is_chosen(const services::Settings& settings, const PillChoice& choice) {
+  return settings.pill == choice.id;
+}
+
+void apply_choice(services::Settings& settings, const ShortcutChoice& choice) {
+  settings.shortcut =
+      services::ShortcutConfig{.kind = "modifier", .key_code = choice.key_code, .modifiers = 0};
+}
+
+void apply_choice(services::Settings& settings, const ModeChoice& choice) {
+  settings.shortcut_mode = std::string(choice.id);
+}
+
+void apply_choice(services::Settings& settings, const ToggleChoice& choice) {
+  settings.*choice.flag = !(settings.*choice.flag);
+}
+
+void apply_choice(services::Settings& settings, const PillChoice& choice) {
+  settings.pill = std::string(choice.id);
+}
+
+void apply_mic_choice(services::Settings& settings, std::string_view id) {
+  if (id == MicChoice::default_id) {
+    settings.mic.reset();
+  } else {
+    settings.mic = std::string(id);
+  }
 }
 
 }  // namespace window

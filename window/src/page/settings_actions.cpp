@@ -1,8 +1,5 @@
 #include "window/src/page/settings_actions.h"
 
-#include <array>
-#include <utility>
-
 #include "core/src/history/clear_history.h"
 #include "core/src/history/history.h"
 #include "window/services/settings_file.h"
@@ -13,28 +10,6 @@
 namespace window {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kModes = {{
-    {"mode:tap", "tap"},
-    {"mode:both", "both"},
-    {"mode:hold", "hold"},
-}};
-
-using Flag = bool services::Settings::*;
-
-constexpr std::array<std::pair<std::string_view, Flag>, 5> kToggles = {{
-    {"toggle:muted", &services::Settings::muted},
-    {"toggle:submits", &services::Settings::submits},
-    {"toggle:paragraphs", &services::Settings::paragraphs},
-    {"toggle:keeps_history", &services::Settings::keeps_history},
-    {"toggle:confirm_cancel", &services::Settings::confirm_cancel},
-}};
-
-// The argument after `prefix`, when the action starts with it.
-std::optional<std::string_view> argument_after(std::string_view action, std::string_view prefix) {
-  if (!action.starts_with(prefix)) return std::nullopt;
-  return action.substr(prefix.size());
-}
-
 void tell_core(const AppState& state, const PageServices& services, services::CoreCommand command) {
   (void)services.core_request(state.dirs.port_dir, command);
 }
@@ -42,60 +17,57 @@ void tell_core(const AppState& state, const PageServices& services, services::Co
 }  // namespace
 
 std::expected<void, std::string> apply_action(services::Settings& settings, std::string_view action) {
-  for (const auto& [name, mode] : kModes) {
-    if (action == name) {
-      settings.shortcut_mode = std::string(mode);
+  if (auto id = id_in(action, ModeChoice::kind)) {
+    if (const auto choice = find_choice(kModeChoices, *id)) {
+      apply_choice(settings, *choice);
       return {};
     }
   }
-  if (action == "mic:default") {
-    settings.mic.reset();
-    return {};
-  }
-  for (const auto& [name, flag] : kToggles) {
-    if (action == name) {
-      settings.*flag = !(settings.*flag);
+  if (auto id = id_in(action, ToggleChoice::kind)) {
+    if (const auto choice = find_choice(kToggleChoices, *id)) {
+      apply_choice(settings, *choice);
       return {};
     }
   }
-  if (auto device = argument_after(action, "mic:")) {
-    settings.mic = std::string(*device);
+  if (auto id = id_in(action, MicChoice::kind)) {
+    apply_mic_choice(settings, *id);
     return {};
   }
-  if (auto id = argument_after(action, "pill:")) {
-    const auto choice = find_pill_choice(*id);
+  if (auto id = id_in(action, PillChoice::kind)) {
+    const auto choice = find_choice(kPillChoices, *id);
     if (!choice) return std::unexpected("unknown pill option: " + std::string(*id));
-    settings.pill = std::string(choice->id);
+    apply_choice(settings, *choice);
     return {};
   }
-  if (auto id = argument_after(action, "shortcut:")) {
-    const auto choice = find_shortcut_choice(*id);
+  if (auto id = id_in(action, ShortcutChoice::kind)) {
+    const auto choice = find_choice(kShortcutChoices, *id);
     if (!choice) return std::unexpected("unknown shortcut: " + std::string(*id));
-    settings.shortcut =
-        services::ShortcutConfig{.kind = "modifier", .key_code = choice->key_code, .modifiers = 0};
+    apply_choice(settings, *choice);
     return {};
   }
   return std::unexpected("unknown action: " + std::string(action));
 }
 
 Answer act(const AppState& state, const std::string& action, const PageServices& services) {
-  if (action == "check-updates") {
+  if (action == kCheckUpdatesAction) {
     tell_core(state, services, services::CoreCommand::CheckUpdate);
     return null_answer();
   }
-  if (action == "author" || action == "about") {
-    services.open_web_page(action == "author" ? kMakerWebAddress : kProductWebAddress);
+  if (action == kAuthorAction || action == kAboutAction) {
+    services.open_web_page(action == kAuthorAction ? kMakerWebAddress : kProductWebAddress);
     return null_answer();
   }
   // The save is told what this load saw, not what the file reads by then: a
   // file that a writer finishes meanwhile was still not read.
   auto loaded = services::load_settings_and_source(state.dirs.settings_dir);
+  const bool kept_history = loaded.settings.keeps_history;
   if (auto applied = apply_action(loaded.settings, action); !applied)
     return std::unexpected(std::move(applied.error()));
   if (auto saved = services::save_settings(state.dirs.settings_dir, loaded.settings, loaded.source); !saved) {
     return std::unexpected(std::move(saved.error()));
   }
-  if (action == "toggle:keeps_history" && !loaded.settings.keeps_history) {
+  // Only the keeps_history toggle turns history keeping off.
+  if (kept_history && !loaded.settings.keeps_history) {
     history::History store(history_database(state));
     (void)history::clear_history(store);
   }

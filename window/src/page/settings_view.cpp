@@ -18,12 +18,6 @@ std::string status_text(const std::optional<services::Response>& status, const w
   return words::translate(ui_words, "Pell is not running");
 }
 
-// A row of the preferences: the title translated, always enabled.
-SettingsRow preference_row(const words::Words& ui_words, std::string_view title, std::string_view action,
-                           bool checked) {
-  return make_row(words::translate(ui_words, title), std::nullopt, checked, action);
-}
-
 SettingsRow header_row(std::string title, std::optional<std::string> detail = std::nullopt) {
   return make_row(title, std::move(detail), false, std::nullopt);
 }
@@ -36,7 +30,6 @@ SettingsRow make_row(std::string_view title, std::optional<std::string> detail, 
   row.title = std::string(title);
   row.detail = std::move(detail);
   if (action) row.action = std::string(*action);
-  row.enabled = row.action.has_value();
   row.checked = checked;
   return row;
 }
@@ -75,43 +68,45 @@ SettingsView build_settings_view(const services::Settings& settings,
 
   lines.push_back(header_row(tr("Shortcut"), services::shortcut_label(settings.shortcut)));
   for (const ShortcutChoice& choice : kShortcutChoices) {
-    lines.push_back(make_row(choice.label, std::nullopt, shortcut_is(settings.shortcut, choice),
-                             "shortcut:" + std::string(choice.id)));
+    lines.push_back(make_row(choice.label, std::nullopt, is_chosen(settings, choice), action_of(choice)));
   }
   lines.push_back(SettingsSeparator{});
 
-  const std::string_view mode = settings.shortcut_mode ? std::string_view(*settings.shortcut_mode) : "both";
-  lines.push_back(preference_row(ui_words, "Hold or tap", "mode:both", mode == "both"));
-  lines.push_back(preference_row(ui_words, "Hold to talk", "mode:hold", mode == "hold"));
-  lines.push_back(preference_row(ui_words, "Tap to start and stop", "mode:tap", mode == "tap"));
+  for (const ModeChoice& choice : kModeChoices) {
+    lines.push_back(make_row(tr(choice.label), std::nullopt, is_chosen(settings, choice), action_of(choice)));
+  }
   lines.push_back(SettingsSeparator{});
 
-  lines.push_back(make_row(with_ctrl_for_command_sign(tr("Confirm before cancelling")), "Esc x2",
-                           settings.confirm_cancel, "toggle:confirm_cancel"));
-  lines.push_back(preference_row(ui_words, "Press Return after typing", "toggle:submits", settings.submits));
-  lines.push_back(preference_row(ui_words, "Paragraphs", "toggle:paragraphs", settings.paragraphs));
-  lines.push_back(preference_row(ui_words, "Keep history", "toggle:keeps_history", settings.keeps_history));
-  lines.push_back(preference_row(ui_words, "Mute sounds", "toggle:muted", settings.muted));
+  for (const ToggleChoice& choice : kToggleChoices) {
+    std::optional<std::string> keys;
+    std::string title = tr(choice.label);
+    if (!choice.keys.empty()) {
+      keys = std::string(choice.keys);
+      title = with_ctrl_for_command_sign(title);
+    }
+    lines.push_back(make_row(title, std::move(keys), is_chosen(settings, choice), action_of(choice)));
+  }
   lines.push_back(SettingsSeparator{});
 
   lines.push_back(header_row(tr("Indicator")));
   for (const PillChoice& choice : kPillChoices) {
-    lines.push_back(
-        make_row(choice.label, std::nullopt, settings.pill == choice.id, "pill:" + std::string(choice.id)));
+    lines.push_back(make_row(choice.label, std::nullopt, is_chosen(settings, choice), action_of(choice)));
   }
   lines.push_back(SettingsSeparator{});
 
   lines.push_back(header_row(tr("Microphone")));
-  lines.push_back(preference_row(ui_words, "System default", "mic:default", !settings.mic.has_value()));
+  lines.push_back(make_row(tr("System default"), std::nullopt, !settings.mic.has_value(),
+                           action_of(MicChoice::kind, MicChoice::default_id)));
   for (const services::InputDevice& device : devices) {
-    lines.push_back(make_row(device.name, std::nullopt, settings.mic == device.id, "mic:" + device.id));
+    lines.push_back(make_row(device.name, std::nullopt, settings.mic == device.id,
+                             action_of(MicChoice::kind, device.id)));
   }
   lines.push_back(SettingsSeparator{});
 
   lines.push_back(make_row(tr("Check for Updates"), status ? status->update_available : std::nullopt, false,
-                           "check-updates"));
-  lines.push_back(make_row("Pell " + std::string(kProgramVersion), std::nullopt, false, "about"));
-  lines.push_back(make_row("Made by Ardwin", std::nullopt, false, "author"));
+                           kCheckUpdatesAction));
+  lines.push_back(make_row("Pell " + std::string(kProgramVersion), std::nullopt, false, kAboutAction));
+  lines.push_back(make_row("Made by Ardwin", std::nullopt, false, kAuthorAction));
 
   view.labels.settings_tab = without_trailing_ellipses(tr("Settings"));
   view.labels.history_tab = without_trailing_ellipses(tr("History"));
@@ -136,7 +131,7 @@ std::string settings_view_json(const SettingsView& view) {
       out.key("kind").string("row");
       out.key("title").string(row->title);
       out.key("detail").string_or_null(row->detail);
-      out.key("enabled").boolean(row->enabled);
+      out.key("enabled").boolean(row->enabled());
       out.key("checked").boolean(row->checked);
       out.key("action").string_or_null(row->action);
     } else {

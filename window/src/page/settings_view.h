@@ -23,13 +23,15 @@ struct SettingsSeparator {
   bool operator==(const SettingsSeparator&) const = default;
 };
 
-// Invariant: enabled exactly when there is an action.
 struct SettingsRow {
   std::string title;
   std::optional<std::string> detail;
   std::optional<std::string> action;
-  bool enabled = false;
   bool checked = false;
+
+  // A row is clicked for its action: the status row and the section headers,
+  // which have none, are disabled.
+  bool enabled() const { return action.has_value(); }
 
   bool operator==(const SettingsRow&) const = default;
 };

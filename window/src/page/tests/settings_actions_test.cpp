@@ -16,6 +16,7 @@
 #include "window/services/tests/fake_core.h"
 #include "window/src/page/build_settings.h"
 #include "window/src/page/page_command_bodies.h"
+#include "window/src/page/settings_view.h"
 #include "window/src/page/tests/page_fixture.h"
 #include "window/tests/fake_window.h"
 
@@ -112,6 +113,37 @@ TEST_F(SettingsActions, EachActionChangesItsFieldSavesAndReloads) {
     EXPECT_FALSE(read_text(settings_file()).ends_with(" ")) << c.action << " saves";
     EXPECT_THAT(calls, ElementsAre("reload")) << c.action;
   }
+}
+
+// The view and the actions read one table: whatever row the view offers,
+// applying its action checks that row, or flips it for an on/off preference.
+TEST(SettingsActionsOfTheView, ApplyingARowsActionChecksThatRow) {
+  const words::Words english = words::load_words("pell", "en");
+  const std::vector<services::InputDevice> devices = {{"usb-2", "USB"}};
+  const auto row_of = [&](const services::Settings& settings, const std::string& action) {
+    for (const SettingsLine& line : build_settings_view(settings, std::nullopt, devices, english).lines) {
+      const auto* row = std::get_if<SettingsRow>(&line);
+      if (row && row->action == action) return std::optional(*row);
+    }
+    return std::optional<SettingsRow>();
+  };
+  int applied = 0;
+  for (const services::Settings& before : {services::default_settings(), sample_settings()}) {
+    for (const SettingsLine& line : build_settings_view(before, std::nullopt, devices, english).lines) {
+      const auto* row = std::get_if<SettingsRow>(&line);
+      if (!row || !row->action || *row->action == "check-updates" || *row->action == "about" ||
+          *row->action == "author") {
+        continue;
+      }
+      services::Settings after = before;
+      ASSERT_TRUE(apply_action(after, *row->action).has_value()) << *row->action;
+      const auto changed = row_of(after, *row->action);
+      ASSERT_TRUE(changed.has_value()) << *row->action;
+      EXPECT_EQ(changed->checked, row->action->starts_with("toggle:") ? !row->checked : true) << *row->action;
+      ++applied;
+    }
+  }
+  EXPECT_EQ(applied, 2 * 19);
 }
 
 TEST_F(SettingsActions, TogglesInvertWhatWasLoaded) {

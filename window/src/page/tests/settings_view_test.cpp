@@ -181,7 +181,7 @@ TEST(SettingsView, StatusLineAndUpdateDetailFollowTheCoreAnswer) {
     const SettingsView view = view_of(services::default_settings(), c.reply);
     const SettingsRow status = std::get<SettingsRow>(view.lines.front());
     EXPECT_EQ(status.title, c.status);
-    EXPECT_FALSE(status.enabled);
+    EXPECT_FALSE(status.enabled());
     EXPECT_EQ(row_with_action(view, "check-updates").detail, c.update) << c.status;
   }
 }
@@ -310,8 +310,8 @@ TEST(SettingsView, EnabledExactlyWhenThereIsAnAction) {
       view_of(services::default_settings(), services::Response{.ok = true}, {{"a", "A"}, {"b", "B"}});
   std::vector<std::string> disabled;
   for (const SettingsRow& row : rows_of(view)) {
-    EXPECT_EQ(row.enabled, row.action.has_value()) << row.title;
-    if (!row.enabled) disabled.push_back(row.title);
+    EXPECT_EQ(row.enabled(), row.action.has_value()) << row.title;
+    if (!row.enabled()) disabled.push_back(row.title);
   }
   EXPECT_THAT(disabled, ElementsAre("Pell · idle (ready)", "Shortcut", "Indicator", "Microphone"));
 }
