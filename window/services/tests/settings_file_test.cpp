@@ -1,60 +1,21 @@
-#include "window/services/settings_file.h"
-
-#include <grp.h>
+// The settings file as every system keeps it.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <functional>
 #include <sstream>
 
 #include "window/services/files.h"
+#include "window/services/settings_file.h"
 #include "window/services/settings_json.h"
-#include "window/services/tests/child_process.h"
+#include "window/services/tests/settings_file_fixture.h"
 #include "window/services/tests/temp_folder.h"
 
 namespace services {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_text(const fs::path& path) {
-  auto text = read_file(path, std::size_t{1} << 30);
-  return text.value_or("<unreadable>");
-}
-
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-Settings changed() {
-  Settings s = default_settings();
-  s.muted = true;
-  s.mic = "dev";
-  return s;
-}
-
-std::string temporary_name() {
-  return "settings.tmp-" + std::to_string(current_process_id());
-}
-
-// What a load of the folder gives, as a short text a child process can hand back.
-std::string load_outcome(const fs::path& folder) {
-  const auto loaded = load_settings_and_source(folder);
-  if (loaded.source == SettingsSource::File) return loaded.settings.muted ? "file, muted" : "file";
-  return loaded.settings == default_settings() ? "defaults" : "defaults, but not all";
-}
-
-// A record padded with white space to `size` bytes.
-std::string muted_record_of_size(std::size_t size) {
-  std::string text = "{\"muted\":true}";
-  text.resize(size, ' ');
-  return text;
-}
+using namespace testing;
 
 TEST(SettingsFile, MissingOrBrokenFilesReadAsDefaults) {
   testing::TempFolder folder;
@@ -126,155 +87,6 @@ TEST(SettingsFile, SavingOverAnUnreadableFileKeepsItsText) {
   EXPECT_EQ(names_in(folder.path()).size(), 2u);
 }
 
-TEST(SettingsFile, AnUnkeepableUnreadableFileFailsTheSaveAndStays) {
-  testing::TempFolder folder;
-  // A folder so deep that the temporary file's path still fits the system's
-  // limit but the kept copy's longer name does not.
-  const std::size_t limit = 4095;
-  fs::path deep = folder.path();
-  const std::size_t wanted = limit - std::string_view("/settings.json.bak-1234567890123").size() + 1;
-  while (deep.native().size() < wanted) {
-    const std::size_t left = wanted - deep.native().size() - 1;
-    deep /= std::string(std::min<std::size_t>(left, 200), 'd');
-  }
-  ASSERT_EQ(deep.native().size(), wanted);
-  fs::create_directories(deep);
-  const std::string broken = "{\"muted\":";
-  testing::write_text(deep / "settings.json", broken);
-
-  const auto result = save_settings(deep, changed(), SettingsSource::Defaults);
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "File name too long (os error 36)");
-  EXPECT_EQ(read_text(deep / "settings.json"), broken);
-  EXPECT_EQ(names_in(deep), std::vector<std::string>{"settings.json"}) << "no temporary file is left";
-}
-
-TEST(SettingsFile, FailuresAreReportedAsOperatingSystemErrors) {
-  testing::TempFolder folder;
-  testing::write_text(folder.path() / "plain", "x");
-  EXPECT_EQ(save_settings(folder.path() / "plain" / "Pell", default_settings(), SettingsSource::File).error(),
-            "Not a directory (os error 20)");
-
-  // The temporary file cannot be created: a folder stands in its place.
-  fs::create_directory(folder.path() / temporary_name());
-  EXPECT_EQ(save_settings(folder.path(), default_settings(), SettingsSource::File).error(),
-            "Is a directory (os error 21)");
-  EXPECT_FALSE(fs::exists(folder.path() / "settings.json"));
-  fs::remove(folder.path() / temporary_name());
-}
-
-TEST(SettingsFile, AFailedRenameLeavesTheTargetAndRemovesTheTemporaryFile) {
-  testing::TempFolder folder;
-  const auto target = folder.path() / "settings.json";
-  fs::create_directories(target / "inside");  // a non-empty folder cannot be replaced by a file
-  const auto result = save_settings(folder.path(), changed(), SettingsSource::Defaults);
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "Is a directory (os error 21)");
-  EXPECT_TRUE(fs::is_directory(target / "inside"));
-  EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"settings.json"});
-
-  fs::remove_all(target);
-  ASSERT_TRUE(save_settings(folder.path(), default_settings(), SettingsSource::Defaults));
-  EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"settings.json"});
-  EXPECT_EQ(load_settings(folder.path()), default_settings());
-}
-
-TEST(SettingsFile, WhatIsNotAPlainFileOfSensibleSizeReadsAsTheDefaultsAtOnce) {
-  struct Case {
-    std::string name;
-    std::function<void(const fs::path& file)> make;
-    std::string outcome;
-  };
-  const Case cases[] = {
-      {"a link to /dev/zero", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); },
-       "defaults"},
-      {"a FIFO", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "defaults"},
-      {"a record one byte over the bound",
-       [](const fs::path& file) {
-         testing::write_text(file, muted_record_of_size(kMaxSettingsFileBytes + 1));
-       },
-       "defaults"},
-      {"a record of just the bound",
-       [](const fs::path& file) { testing::write_text(file, muted_record_of_size(kMaxSettingsFileBytes)); },
-       "file, muted"},
-      {"a link to a record",
-       [](const fs::path& file) {
-         testing::write_text(file.parent_path() / "elsewhere", "{\"muted\":true}");
-         fs::create_symlink("elsewhere", file);
-       },
-       "file, muted"},
-  };
-  for (const auto& c : cases) {
-    testing::TempFolder folder;
-    c.make(folder.path() / "settings.json");
-    const auto child = testing::run_contained([&] { return load_outcome(folder.path()); });
-    EXPECT_EQ(child.ending, "exited 0") << c.name;
-    EXPECT_EQ(child.output, c.outcome) << c.name;
-  }
-}
-
-TEST(SettingsFile, RunningOutOfMemoryReadsAsTheDefaults) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer's allocator ends the process where the system's throws";
-#endif
-  testing::TempFolder folder;
-  testing::TempFolder small;
-  // A valid record within the bound but beyond the memory left, written
-  // piece by piece so that no large block lingers in this process's heap.
-  {
-    std::ofstream out(folder.path() / "settings.json", std::ios::binary);
-    out << "{\"muted\":true,\"words\":[\"\"";
-    const std::string word = ",\"" + std::string(100, 'w') + "\"";
-    for (std::size_t size = 0; size + word.size() < kMaxSettingsFileBytes - 100; size += word.size())
-      out << word;
-    out << "]}";
-  }
-  ASSERT_GT(fs::file_size(folder.path() / "settings.json"), kMaxSettingsFileBytes - 200);
-  testing::write_text(small.path() / "settings.json", "{\"muted\":true}");
-
-  const auto child = testing::run_in_child([&] {
-    testing::limit_address_space(std::size_t{256} << 10);
-    // The small file shows that the limit leaves room for an ordinary load.
-    return load_outcome(folder.path()) + " / " + load_outcome(small.path());
-  });
-  EXPECT_EQ(child.ending, "exited 0");
-  EXPECT_EQ(child.output, "defaults / file, muted");
-}
-
-TEST(SettingsFile, TheTemporaryFileNeverWritesThroughWhatStoodThere) {
-  struct Case {
-    std::string name;
-    std::function<void(const fs::path& temporary, const fs::path& outside)> plant;
-  };
-  const Case cases[] = {
-      {"a link to a file", [](const fs::path& t, const fs::path& o) { fs::create_symlink(o / "victim", t); }},
-      {"a dangling link", [](const fs::path& t, const fs::path& o) { fs::create_symlink(o / "created", t); }},
-      {"a hard link", [](const fs::path& t, const fs::path& o) { fs::create_hard_link(o / "victim", t); }},
-  };
-  for (const auto& c : cases) {
-    testing::TempFolder folder;
-    testing::TempFolder outside;
-    testing::write_text(outside.path() / "victim", "not yours");
-    c.plant(folder.path() / temporary_name(), outside.path());
-
-    ASSERT_TRUE(save_settings(folder.path(), changed(), SettingsSource::File)) << c.name;
-    EXPECT_EQ(read_text(outside.path() / "victim"), "not yours") << c.name;
-    EXPECT_FALSE(fs::exists(outside.path() / "created")) << c.name;
-    EXPECT_EQ(fs::symlink_status(folder.path() / "settings.json").type(), fs::file_type::regular) << c.name;
-    EXPECT_EQ(load_settings(folder.path()), changed()) << c.name;
-    EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"settings.json"}) << c.name;
-  }
-}
-
-// The text of every settings.json.bak-* in the folder.
-std::vector<std::string> kept_texts(const fs::path& folder) {
-  std::vector<std::string> texts;
-  for (const auto& name : names_in(folder)) {
-    if (name.starts_with("settings.json.bak-")) texts.push_back(read_text(folder / name));
-  }
-  return texts;
-}
-
 TEST(SettingsFile, TheBackupFollowsWhatTheLoadSaw) {
   testing::TempFolder folder;
   const auto file = folder.path() / "settings.json";
@@ -301,42 +113,6 @@ TEST(SettingsFile, TheBackupFollowsWhatTheLoadSaw) {
   testing::write_text(other.path() / "settings.json", "{\"mut");
   ASSERT_TRUE(save_settings(other.path(), read_well.settings, read_well.source));
   EXPECT_EQ(kept_texts(other.path()), std::vector<std::string>{"{\"mut"});
-}
-
-TEST(SettingsFile, AFileThatCannotBeLinkedIsKeptAsACopy) {
-  if (::geteuid() != 0 || read_text("/proc/sys/fs/protected_hardlinks") != "1\n") {
-    GTEST_SKIP() << "needs root and protected hard links, to save as another user";
-  }
-  // A file of another owner that the saving user may read but not write:
-  // protected hard links refuse the link.
-  testing::TempFolder folder;
-  fs::permissions(folder.path(), fs::perms::all);
-  const auto file = folder.path() / "settings.json";
-  const std::string broken = "{\"muted\":tr";
-  testing::write_text(file, broken);
-  fs::permissions(
-      file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
-
-  constexpr uid_t kNobody = 65534;
-  const auto child = testing::run_in_child([&] {
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-        ::setresuid(kNobody, kNobody, kNobody) != 0)
-      return std::string("could not become nobody");
-    const auto loaded = load_settings_and_source(folder.path());
-    const auto saved = save_settings(folder.path(), changed(), loaded.source);
-    return saved ? std::string("saved") : saved.error();
-  });
-  EXPECT_EQ(child.ending, "exited 0");
-  ASSERT_EQ(child.output, "saved");
-  EXPECT_EQ(load_settings(folder.path()), changed());
-  EXPECT_EQ(kept_texts(folder.path()), std::vector<std::string>{broken});
-  for (const auto& name : names_in(folder.path())) {
-    if (!name.starts_with("settings.json.bak-")) continue;
-    struct stat info {};
-    ASSERT_EQ(::stat((folder.path() / name).c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, kNobody) << "a copy of the saving user's";
-    EXPECT_EQ(info.st_mode & 0777, 0644u) << "with the permissions of the file";
-  }
 }
 
 }  // namespace

@@ -37,31 +37,30 @@ TEST(FilesOnWindows, ReplacingAFileWithoutReaders) {
   testing::TempFolder folder;
   const auto target = folder.path() / "settings.json";
   const auto temporary = folder.path() / "settings.tmp-1";
-  ASSERT_TRUE(write_file_synced(target, "old\n"));
-  ASSERT_TRUE(write_file_synced(temporary, "new\n"));
+  ASSERT_TRUE(write_new_file_synced(target, "old\n"));
+  ASSERT_TRUE(write_new_file_synced(temporary, "new\n"));
   const auto replaced = replace_file(temporary, target);
   ASSERT_TRUE(replaced) << replaced.error();
-  EXPECT_EQ(read_file(target), "new\n");
+  EXPECT_EQ(read_file(target, kMaxSettingsFileBytes), "new\n");
   EXPECT_FALSE(std::filesystem::exists(temporary));
 }
 
 // Whether a rename may replace a file that another program holds open, even
 // one that shares deleting, depends on the system and its file system (Wine
 // refuses). Either way nothing is lost: replaced, the reader keeps what it
-// opened; refused, the target keeps its whole text and the new text waits in
-// the temporary file, and the next save after the reader has gone goes
-// through.
+// opened; refused, the target keeps its whole text, no temporary file is
+// left, and the next save after the reader has gone goes through.
 TEST(FilesOnWindows, ReplacingWhileAReaderHoldsTheTargetLosesNothing) {
   testing::TempFolder folder;
   Settings settings = default_settings();
-  ASSERT_TRUE(save_settings(folder.path(), settings));
+  ASSERT_TRUE(save_settings(folder.path(), settings, SettingsSource::File));
   const auto target = folder.path() / "settings.json";
   const auto temporary = folder.path() / ("settings.tmp-" + std::to_string(current_process_id()));
   const HANDLE reader = open_for_reading(target);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
 
   settings.muted = true;
-  const auto saved = save_settings(folder.path(), settings);
+  const auto saved = save_settings(folder.path(), settings, SettingsSource::File);
   EXPECT_EQ(read_all(reader).size(), 402u);  // the defaults' text, as it was opened
   if (saved) {
     EXPECT_EQ(load_settings(folder.path()), settings);
@@ -69,11 +68,11 @@ TEST(FilesOnWindows, ReplacingWhileAReaderHoldsTheTargetLosesNothing) {
   } else {
     EXPECT_THAT(saved.error(), EndsWith(" (os error 5)"));  // ERROR_ACCESS_DENIED
     EXPECT_EQ(load_settings(folder.path()), default_settings());
-    EXPECT_EQ(read_file(temporary), settings_to_json(settings) + "\n");
+    EXPECT_FALSE(std::filesystem::exists(temporary)) << "a failed save leaves no temporary file";
   }
   CloseHandle(reader);
 
-  const auto again = save_settings(folder.path(), settings);
+  const auto again = save_settings(folder.path(), settings, SettingsSource::File);
   ASSERT_TRUE(again) << again.error();
   EXPECT_EQ(load_settings(folder.path()), settings);
   EXPECT_FALSE(std::filesystem::exists(temporary));
@@ -82,31 +81,31 @@ TEST(FilesOnWindows, ReplacingWhileAReaderHoldsTheTargetLosesNothing) {
 TEST(FilesOnWindows, AReaderHoldingTheTemporaryFileDoesNotStopTheWrite) {
   testing::TempFolder folder;
   const auto path = folder.path() / "held";
-  ASSERT_TRUE(write_file_synced(path, "first, longer text"));
+  ASSERT_TRUE(write_new_file_synced(path, "first, longer text"));
   const HANDLE reader = open_for_reading(path);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
   // Emptied and written again while the reader is there.
-  EXPECT_TRUE(write_file_synced(path, "second"));
-  EXPECT_EQ(read_file(path), "second");
+  EXPECT_TRUE(write_new_file_synced(path, "second"));
+  EXPECT_EQ(read_file(path, kMaxSettingsFileBytes), "second");
   CloseHandle(reader);
 }
 
 TEST(FilesOnWindows, FailuresCarryTheWindowsErrorCode) {
   EXPECT_EQ(current_process_id(), GetCurrentProcessId());
   testing::TempFolder folder;
-  const auto missing = read_file(folder.path() / "missing");
+  const auto missing = read_file(folder.path() / "missing", kMaxSettingsFileBytes);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().value(), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(missing.error(), std::errc::no_such_file_or_directory);
 
-  const auto no_folder = write_file_synced(folder.path() / "no" / "file", "x");
+  const auto no_folder = write_new_file_synced(folder.path() / "no" / "file", "x");
   ASSERT_FALSE(no_folder);
   EXPECT_THAT(no_folder.error(), EndsWith(" (os error 3)"));  // ERROR_PATH_NOT_FOUND
 
   // The target is a folder that is not empty: the rename is refused and the
   // source stays.
   const auto source = folder.path() / "source";
-  ASSERT_TRUE(write_file_synced(source, "x"));
+  ASSERT_TRUE(write_new_file_synced(source, "x"));
   std::filesystem::create_directories(folder.path() / "busy" / "inner");
   const auto refused = replace_file(source, folder.path() / "busy");
   ASSERT_FALSE(refused);
