@@ -9,12 +9,12 @@
 #include "shell/shell.h"
 #include "window/config/app_context.h"
 #include "window/config/shell_context.h"
-#include "window/src/main/app_state.h"
 #include "window/src/main/file_size_limit.h"
 #include "window/src/main/first_show.h"
 #include "window/src/main/joined_thread.h"
 #include "window/src/main/page_commands.h"
 #include "window/src/main/start_view.h"
+#include "window/src/page/app_state.h"
 #include "window/src/page/dispatch.h"
 
 namespace window {

@@ -30,7 +30,7 @@
 #include "window/config/app_context.h"
 #include "window/config/asset_table.h"
 #include "window/config/shell_context.h"
-#include "window/src/main/app_state.h"
+#include "window/src/page/app_state.h"
 #include "window/src/page/dispatch.h"
 #include "window/src/page/page_command_bodies.h"
 #include "window/src/page/system_page_services.h"
