@@ -25,5 +25,16 @@ if [[ ! -f $prefix/.pell-ready ]]; then
   fi
   exec 9>&-
 fi
-wineserver --persistent=30 2>/dev/null || true  # fails when the server runs already
-exec wine "$@"
+wineserver --persistent=30 </dev/null >/dev/null 2>&1 || true  # fails when the server runs already
+# Wine hands the program's standard streams to its server, and the services it
+# starts keep them for as long as the server lives: a pipe given to the program
+# (CTest's, when it lists a program's tests) would never reach its end. The
+# program writes to files instead, copied out once it has ended.
+out=$(mktemp)
+err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+status=0
+wine "$@" </dev/null >"$out" 2>"$err" || status=$?
+cat "$out"
+cat "$err" >&2
+exit "$status"

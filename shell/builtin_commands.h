@@ -10,9 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace config {
-struct AppContext;
-}
+#include "shell/context.h"
 
 namespace shell {
 
@@ -23,9 +21,13 @@ using Answer = std::expected<std::string, std::string>;
 // platform does not carry that command.
 using PlatformQuery = std::function<std::optional<Answer>(std::string_view command)>;
 
+// Whether `command` names a built-in command: it contains ':'. The program's
+// own commands have no ':'.
+bool is_builtin_command(std::string_view command);
+
 // Runs a built-in command called from the window `window_label`; `local_page`
 // tells whether that window shows the shell's own content.
-Answer run_builtin(const config::AppContext& context, std::string_view command, std::string_view window_label,
+Answer run_builtin(const Context& context, std::string_view command, std::string_view window_label,
                    bool local_page, const PlatformQuery& platform);
 
 }  // namespace shell

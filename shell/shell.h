@@ -18,11 +18,8 @@
 #include <string_view>
 #include <utility>
 
+#include "shell/context.h"
 #include "shell/window.h"
-
-namespace config {
-struct AppContext;
-}
 
 namespace shell {
 
@@ -134,7 +131,7 @@ class Builder {
   // Starts the platform's toolkit (on the calling thread, which becomes the
   // loop thread) and takes over the context. Fails when the toolkit cannot
   // start, for example without a display.
-  std::expected<App, std::string> build(config::AppContext context) &&;
+  std::expected<App, std::string> build(Context context) &&;
 
  private:
   std::shared_ptr<std::any> state_;

@@ -1,6 +1,6 @@
 // The shell on GTK 3 and WebKitGTK 4.1.
 //
-// The page files are served from the context's asset table under the custom
+// The page files are served from the context's page files under the custom
 // scheme "pell" (origin pell://localhost); WebKit delivers those requests and
 // the page's script messages on the main thread, which is the loop thread.
 #include <gtk/gtk.h>
@@ -18,7 +18,6 @@
 #include "shell/shell.h"
 #include "shell/unseen_window_linux.h"
 #include "shell/x11_time_linux.h"
-#include "window/config/app_context.h"
 
 namespace shell {
 namespace {
@@ -69,7 +68,7 @@ class GtkWindowBackend;
 
 class Runtime {
  public:
-  config::AppContext context;
+  Context context;
   std::shared_ptr<std::any> state;
   InvokeHandler handler;
   SetupHook setup;
@@ -348,19 +347,15 @@ void respond(WebKitURISchemeRequest* request, guint status, const char* reason, 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
   const auto& context = static_cast<Runtime*>(data)->context;
   const char* path = webkit_uri_scheme_request_get_path(request);
-  std::optional<std::string> body;
-  if (is_own_uri(webkit_uri_scheme_request_get_uri(request)) && path) {
-    body = config::lookup_asset(context.assets, path);
+  std::optional<PageFile> file;
+  if (is_own_uri(webkit_uri_scheme_request_get_uri(request)) && path && context.page_file) {
+    file = context.page_file(path);
   }
-  if (!body) {
+  if (!file) {
     respond(request, 404, "Not Found", "not found", "text/plain", std::nullopt);
     return;
   }
-  std::optional<std::string> policy;
-  if (config::is_html_path(path)) {
-    policy = config::page_security_policy(context.security_policy, context.assets, path);
-  }
-  respond(request, 200, "OK", std::move(*body), config::content_type(path), policy);
+  respond(request, 200, "OK", std::move(file->body), file->content_type, file->security_policy);
 }
 
 // Keeps the window on the shell's own pages: any other navigation and every
@@ -458,7 +453,7 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
   // An exception must not unwind into WebKit's C frames (that ends the
   // process); a command that throws is answered with its text instead.
   try {
-    if (config::is_builtin_command(call.command)) {
+    if (is_builtin_command(call.command)) {
       auto* backend = link->backend.get();
       Answer answer =
           run_builtin(runtime.context, call.command, backend->label(), backend->shows_own_content(),
@@ -608,9 +603,9 @@ void App::run() {
   std::_Exit(0);
 }
 
-std::expected<App, std::string> Builder::build(config::AppContext context) && {
-  g_set_prgname(context.package.package_name.c_str());
-  g_set_application_name(context.product_name.c_str());
+std::expected<App, std::string> Builder::build(Context context) && {
+  g_set_prgname(context.program_name.c_str());
+  g_set_application_name(context.display_name.c_str());
   // X11 only, through Xwayland on a Wayland session: a Wayland compositor
   // places windows itself and may maximize or refuse focus to them, which
   // would break the window's rules (centred, never maximized, focused).

@@ -276,6 +276,9 @@ TEST(OpenConnection, ReadOnlyDoesNotCreateAndReportsSqliteMessage) {
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "none.sqlite"));
 }
 
+// POSIX file names: any bytes, and ':' and '?' among them (a Windows file name
+// holds neither, and the system reads its narrow names in its own code page).
+#if !defined(_WIN32)
 TEST(OpenConnection, RefusesPathsThatAreNotUnicode) {
   auto connection = history::open_connection("/tmp/\xFF.sqlite", false);
   ASSERT_FALSE(connection.has_value());
@@ -300,5 +303,6 @@ TEST(OpenConnection, IsNeverUriNamed) {
   EXPECT_TRUE(std::filesystem::exists(folder.path() / "file:y.sqlite?mode=ro"));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "y.sqlite"));
 }
+#endif
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <span>
 
+#include "shell/builtin_commands.h"
+
 namespace config {
 namespace {
 
@@ -407,7 +409,7 @@ Permissions builtin_permissions() {
 }
 
 bool is_builtin_command(std::string_view command) {
-  return command.find(':') != std::string_view::npos;
+  return shell::is_builtin_command(command);
 }
 
 bool window_pattern_matches(std::string_view pattern, std::string_view label) {

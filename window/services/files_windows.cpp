@@ -21,6 +21,7 @@ class FileHandle {
   ~FileHandle() {
     if (valid()) CloseHandle(handle_);
   }
+  FileHandle(FileHandle&& other) noexcept : handle_(other.release()) {}
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
 
@@ -104,16 +105,39 @@ HANDLE create_exclusively(const std::filesystem::path& path) {
 
 }  // namespace
 
+namespace {
+
+// The file at `path`, emptied for writing. What stands there is opened itself,
+// never what a link points at (the reparse-point flag), and a link or a file
+// with other names is removed and replaced by a new file. A plain file is
+// reused, not removed: Windows keeps a removed file's name taken while anyone
+// (a reader, a scanner) still holds it open.
+std::expected<FileHandle, std::error_code> open_emptied(const std::filesystem::path& path) {
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.valid()) return std::unexpected(last_error());
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file.get(), &info)) return std::unexpected(last_error());
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || info.nNumberOfLinks > 1) {
+    CloseHandle(file.release());
+    if (!DeleteFileW(path.c_str())) return std::unexpected(last_error());
+    FileHandle created(create_exclusively(path));
+    if (!created.valid()) return std::unexpected(last_error());
+    return std::expected<FileHandle, std::error_code>(std::in_place, created.release());
+  }
+  if (!SetEndOfFile(file.get())) return std::unexpected(last_error());
+  return std::expected<FileHandle, std::error_code>(std::in_place, file.release());
+}
+
+}  // namespace
+
 std::expected<void, std::string> write_new_file_synced(const std::filesystem::path& path,
                                                        std::string_view bytes) {
-  if (!DeleteFileW(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
-    return std::unexpected(os_error_text(last_error()));
-  }
-  FileHandle file(create_exclusively(path));
-  if (!file.valid()) return std::unexpected(os_error_text(last_error()));
-  auto written = write_all_synced(file, bytes);
+  auto file = open_emptied(path);
+  if (!file) return std::unexpected(os_error_text(file.error()));
+  auto written = write_all_synced(*file, bytes);
   if (!written) {
-    if (file.valid()) CloseHandle(file.release());
+    if (file->valid()) CloseHandle(file->release());
     remove_file(path);
   }
   return written;

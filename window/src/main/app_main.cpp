@@ -8,12 +8,13 @@
 
 #include "shell/shell.h"
 #include "window/config/app_context.h"
-#include "window/src/main/app_state.h"
+#include "window/config/shell_context.h"
 #include "window/src/main/file_size_limit.h"
 #include "window/src/main/first_show.h"
 #include "window/src/main/joined_thread.h"
 #include "window/src/main/page_commands.h"
 #include "window/src/main/start_view.h"
+#include "window/src/page/app_state.h"
 #include "window/src/page/dispatch.h"
 
 namespace window {
@@ -53,7 +54,7 @@ int app_main(int argc, char** argv, config::AssetTable (*page_assets)()) {
     return kStartFailed;
   }
 
-  auto app = std::move(builder).build(std::move(*context));
+  auto app = std::move(builder).build(config::shell_context(std::move(*context)));
   if (!app) {
     std::fprintf(stderr, "pell-window runs: %s\n", app.error().c_str());
     return kStartFailed;

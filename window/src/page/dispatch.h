@@ -9,7 +9,7 @@
 #include <string>
 
 #include "shell/shell.h"
-#include "window/src/main/app_state.h"
+#include "window/src/page/app_state.h"
 
 namespace window {
 

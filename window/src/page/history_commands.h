@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/src/history/history_entry.h"
-#include "window/src/main/app_state.h"
+#include "window/src/page/app_state.h"
 #include "window/src/page/dispatch.h"
 #include "window/src/page/page_services.h"
 

@@ -8,7 +8,7 @@
 
 #include "shell/window.h"
 #include "window/services/settings.h"
-#include "window/src/main/app_state.h"
+#include "window/src/page/app_state.h"
 #include "window/src/page/dispatch.h"
 #include "window/src/page/page_services.h"
 

@@ -11,7 +11,7 @@
 #include "window/services/core_response.h"
 #include "window/services/input_devices.h"
 #include "window/services/settings.h"
-#include "window/src/main/app_state.h"
+#include "window/src/page/app_state.h"
 #include "window/src/page/build_settings.h"
 #include "window/src/page/dispatch.h"
 #include "window/src/page/page_services.h"

@@ -8,7 +8,7 @@
 #include "window/services/core_response.h"
 #include "window/services/input_devices.h"
 #include "window/services/settings.h"
-#include "window/src/main/app_state.h"
+#include "window/src/page/app_state.h"
 #include "window/src/page/page_services.h"
 
 namespace window {

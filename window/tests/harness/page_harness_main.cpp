@@ -29,7 +29,8 @@
 #include "shell/shell.h"
 #include "window/config/app_context.h"
 #include "window/config/asset_table.h"
-#include "window/src/main/app_state.h"
+#include "window/config/shell_context.h"
+#include "window/src/page/app_state.h"
 #include "window/src/page/dispatch.h"
 #include "window/src/page/page_command_bodies.h"
 #include "window/src/page/system_page_services.h"
@@ -224,17 +225,14 @@ int main(int argc, char** argv) {
       out.end_array();
       return json_response(out.take());
     }
-    auto body = config::lookup_asset(context.assets, request.path);
-    if (!body) return error_response(404, "not found");
+    auto file = config::page_file(context, request.path);
+    if (!file) return error_response(404, "not found");
     window::testing::HttpResponse response{.status = 200,
-                                           .content_type = std::string(config::content_type(request.path)),
+                                           .content_type = std::move(file->content_type),
                                            .headers = {},
-                                           .body = std::move(*body)};
-    if (config::is_html_path(request.path)) {
-      response.headers.emplace_back(
-          "Content-Security-Policy",
-          config::page_security_policy(context.security_policy, context.assets, request.path));
-    }
+                                           .body = std::move(file->body)};
+    if (file->security_policy)
+      response.headers.emplace_back("Content-Security-Policy", *file->security_policy);
     return response;
   };
 

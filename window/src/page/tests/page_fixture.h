@@ -20,7 +20,7 @@
 #include "window/services/core_link.h"
 #include "window/services/settings_file.h"
 #include "window/services/tests/temp_folder.h"
-#include "window/src/main/app_state.h"
+#include "window/src/page/app_state.h"
 #include "window/src/page/dispatch.h"
 #include "window/src/page/page_services.h"
 #include "words/src/lib/words.h"

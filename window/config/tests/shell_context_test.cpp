@@ -1,9 +1,14 @@
-#include "shell/builtin_commands.h"
+// The program's context as the shell's built-in commands see it.
+#include "window/config/shell_context.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "window/config/app_context.h"
+#include "shell/builtin_commands.h"
+
+namespace config {
+AssetTable fixture_assets();  // generated from tests/fixture-dist
+}
 
 namespace shell {
 namespace {
@@ -12,7 +17,7 @@ using ::testing::HasSubstr;
 
 class BuiltinTest : public ::testing::Test {
  protected:
-  config::AppContext context = config::generated_context(config::AssetTable{});
+  Context context = config::shell_context(config::generated_context(config::AssetTable{}));
   std::vector<std::string> asked;
   PlatformQuery platform = [this](std::string_view command) -> std::optional<Answer> {
     asked.emplace_back(command);
@@ -64,6 +69,24 @@ TEST_F(BuiltinTest, RefusedCommandsAreRejectedBeforeThePlatformIsAsked) {
     EXPECT_THAT(answer.error(), HasSubstr(c.error)) << c.command;
   }
   EXPECT_TRUE(asked.empty());
+}
+
+TEST(ShellPageFile, PagesCarryTheirPolicyOtherFilesNone) {
+  const Context context = config::shell_context(config::generated_context(config::fixture_assets()));
+  const auto page = context.page_file("/inline.html");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->content_type, "text/html");
+  const config::AppContext app = config::generated_context(config::fixture_assets());
+  EXPECT_EQ(page->security_policy,
+            config::page_security_policy(app.security_policy, app.assets, "/inline.html"));
+  EXPECT_EQ(page->body, config::lookup_asset(app.assets, "/inline.html"));
+
+  const auto script = context.page_file("/assets/app-Ab_9-x2Z.js");
+  ASSERT_TRUE(script);
+  EXPECT_EQ(script->content_type, "text/javascript");
+  EXPECT_FALSE(script->security_policy);
+  EXPECT_FALSE(context.page_file("/missing.html"));
+  EXPECT_FALSE(context.page_file("/inline.html?x=1"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "json/json.h"
 #include "shell/shell.h"
 #include "window/config/app_context.h"
+#include "window/config/shell_context.h"
 
 namespace config {
 AssetTable probe_page_assets();
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
     if (!window) return std::unexpected(window.error());
     return {};
   });
-  auto app = std::move(builder).build(std::move(context));
+  auto app = std::move(builder).build(config::shell_context(std::move(context)));
   if (!app) {
     std::fprintf(stderr, "shell-probe: %s\n", app.error().c_str());
     return 101;
