@@ -23,9 +23,9 @@ std::expected<std::string, std::error_code> read_file(const std::filesystem::pat
 // Whatever file or link stands at `path` is removed first and the file is
 // created exclusively, so that a planted link cannot redirect the write; a
 // folder there is an error. (Windows reuses a plain file there, emptied: it
-// keeps a removed file's name taken while another program holds it open.) The error is the text of the first failing step; a
-// write that the system accepts with zero bytes is "failed to write whole
-// buffer". A file that could not be written whole is removed again.
+// keeps a removed file's name taken while another program holds it open.) The error is the text of the first
+// failing step; a write that the system accepts with zero bytes is "failed to write whole buffer". A file
+// that could not be written whole is removed again.
 std::expected<void, std::string> write_new_file_synced(const std::filesystem::path& path,
                                                        std::string_view bytes);
 
