@@ -1,15 +1,16 @@
 #include <pthread.h>
 
-#include <cstring>
 #include <string>
+#include <system_error>
 
+#include "text/os_error.h"
 #include "window/src/main/joined_thread.h"
 
 namespace window {
 namespace {
 
 std::string os_error(int code) {
-  return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
+  return text::os_error_text(std::error_code(code, std::system_category()));
 }
 
 struct Job {

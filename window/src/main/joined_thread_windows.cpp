@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "text/os_error.h"
 #include "text/utf16.h"
-#include "window/services/os_error.h"
 #include "window/src/main/joined_thread.h"
 
 namespace window {
@@ -45,7 +45,7 @@ std::expected<void, std::string> run_on_joined_thread(const std::string& name, s
       CreateThread(nullptr, stack_size, run_job, &job, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   if (thread == nullptr) {
     return std::unexpected(
-        services::os_error_text(std::error_code(static_cast<int>(GetLastError()), std::system_category())));
+        text::os_error_text(std::error_code(static_cast<int>(GetLastError()), std::system_category())));
   }
   WaitForSingleObject(thread, INFINITE);
   CloseHandle(thread);
