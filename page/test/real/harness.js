@@ -80,13 +80,14 @@ export async function startHarness(folder) {
     );
     child.once("exit", (code) => reject(new Error(`pell-page-harness exited with ${code}`)));
     createInterface({ input: child.stdout }).once("line", (line) => resolve(line.trim()));
-  }).catch(async (error) => {
-    if (child.exitCode === null) child.kill("SIGKILL");
-    await exited;
-    throw error;
-  }).finally(() => clearTimeout(timer));
-  const get = async (path) =>
-    (await fetch(`${origin}${path}`, { signal: AbortSignal.timeout(eventuallyMs) })).json();
+  })
+    .catch(async (error) => {
+      if (child.exitCode === null) child.kill("SIGKILL");
+      await exited;
+      throw error;
+    })
+    .finally(() => clearTimeout(timer));
+  const get = async (path) => (await fetch(`${origin}${path}`, { signal: AbortSignal.timeout(eventuallyMs) })).json();
   return {
     origin,
     // The backend that openPage takes: every call goes to the real dispatcher.
