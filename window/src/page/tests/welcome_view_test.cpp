@@ -45,9 +45,11 @@ const words::Words kEnglish = words::load_words("pell", "en");
 class WelcomeCommand : public PageFixture {};
 
 TEST_F(WelcomeCommand, DefaultViewWithTheCoreDownIsExact) {
-  EXPECT_EQ(invoke(page_command_bodies(with_core_link()), "welcome"), Answer(std::string(kDefaultEnglish)));
+  EXPECT_EQ(invoke(page_command_bodies(with_core_link(), no_first_showing), "welcome"),
+            Answer(std::string(kDefaultEnglish)));
   use_language("de");
-  EXPECT_EQ(invoke(page_command_bodies(with_core_link()), "welcome"), Answer(std::string(kDefaultGerman)));
+  EXPECT_EQ(invoke(page_command_bodies(with_core_link(), no_first_showing), "welcome"),
+            Answer(std::string(kDefaultGerman)));
   EXPECT_FALSE(std::filesystem::exists(settings_file()));
 }
 
