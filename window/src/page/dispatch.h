@@ -3,11 +3,11 @@
 // fixed order, runs it and sends back exactly one answer.
 #pragma once
 
-#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "shell/answer.h"
@@ -24,20 +24,22 @@ inline Answer null_answer() {
   return std::string("null");
 }
 
-// The body of one page command. It has no empty state, so that a set of
-// commands with one missing does not compile (nor run, for an empty function
-// handed in).
+// Takes the inputs and answers.
+template <typename Body, typename... Inputs>
+concept BodyOf = std::is_invocable_r_v<Answer, const Body&, Inputs...>;
+
+// The body of one page command. It has no empty state: a set of commands with
+// one left out does not compile, and an empty function is refused when the
+// body is made from it.
 template <typename Signature>
 class CommandBody;
 
 template <typename... Inputs>
 class CommandBody<Answer(Inputs...)> {
  public:
-  template <typename Body>
-  requires std::invocable<const Body&, Inputs...> &&
-      std::convertible_to<std::invoke_result_t<const Body&, Inputs...>, Answer>
-      // Implicit, so that a lambda stands for a body where one is expected.
-      CommandBody(Body body) : body_(std::move(body)) {
+  // Implicit, so that a lambda stands for a body where one is expected.
+  template <BodyOf<Inputs...> Body>
+  CommandBody(Body body) : body_(std::move(body)) {
     if (!body_) throw std::invalid_argument("a page command without a body");
   }
 
