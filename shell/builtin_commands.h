@@ -4,18 +4,15 @@
 // every other granted command is answered as not available.
 #pragma once
 
-#include <expected>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "shell/answer.h"
 #include "shell/context.h"
 
 namespace shell {
-
-// JSON text of the answer, or the error text.
-using Answer = std::expected<std::string, std::string>;
 
 // Answers a window or monitor query from the platform, or nothing when the
 // platform does not carry that command.

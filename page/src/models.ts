@@ -37,6 +37,13 @@ export interface ShortcutPreset {
   active: boolean;
 }
 
+// The action that chooses a preset. The welcome model carries a preset's id
+// alone; choosing it is the shortcut action of that id, the one the settings
+// view's shortcut row of the same id carries.
+export function presetAction(preset: ShortcutPreset): string {
+  return `shortcut:${preset.id}`;
+}
+
 export interface WelcomeView {
   title: string;
   tagline: string;

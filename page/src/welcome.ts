@@ -2,7 +2,7 @@
 
 import { invoke } from "./bridge";
 import { button, element } from "./dom";
-import type { WelcomeView } from "./models";
+import { presetAction, type WelcomeView } from "./models";
 import type { PageState } from "./state";
 
 const refreshMs = 900;
@@ -77,7 +77,7 @@ function buildWelcome(
     const node = button(preset.active ? "pell-preset active" : "pell-preset", preset.label);
     // Drawn again whatever the answer: a refused choice shows the unchanged state.
     node.addEventListener("click", () => {
-      invoke("act", { action: `shortcut:${preset.id}` }).then(redraw, redraw);
+      invoke("act", { action: presetAction(preset) }).then(redraw, redraw);
     });
     presets.append(node);
   }

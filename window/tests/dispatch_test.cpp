@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <cstddef>
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "window/tests/fake_window.h"
@@ -29,22 +33,6 @@ class DispatchTest : public ::testing::Test {
   DispatchTest() {
     state_ = AppState{};
     std::any_cast<AppState>(&state_)->ui_words.lang = "en";
-    commands_.settings = [this](const AppState& s) {
-      return body("settings", s.ui_words.lang, R"({"v":1})");
-    };
-    commands_.welcome = [this](const AppState& s) { return body("welcome", s.ui_words.lang, R"({"w":2})"); };
-    commands_.history = [this](const AppState&, const std::string& q) { return body("history", q, "[]"); };
-    commands_.act = [this](const AppState&, const std::string& a) {
-      ran_.push_back("act(" + a + ")");
-      return Answer(std::unexpected("unknown action: " + a));
-    };
-    commands_.copy_history = [this](const AppState&, std::int64_t id) {
-      return body("copy_history", std::to_string(id), "null");
-    };
-    commands_.finish_welcome = [this](const AppState&, const shell::Window& w) {
-      return body("finish_welcome", w.label(), "null");
-    };
-    commands_.ready = [this](const shell::Window& w) { return body("ready", w.label(), "null"); };
   }
 
   Answer body(std::string name, const std::string& input, std::string json) {
@@ -79,9 +67,32 @@ class DispatchTest : public ::testing::Test {
   }
 
   std::any state_;
-  PageCommands commands_;
   std::vector<std::string> ran_;
+  const PageCommands commands_{
+      .settings = [this](const AppState& s) { return body("settings", s.ui_words.lang, R"({"v":1})"); },
+      .welcome = [this](const AppState& s) { return body("welcome", s.ui_words.lang, R"({"w":2})"); },
+      .history = [this](const AppState&, const std::string& q) { return body("history", q, "[]"); },
+      .act =
+          [this](const AppState&, const std::string& a) {
+            ran_.push_back("act(" + a + ")");
+            return Answer(std::unexpected("unknown action: " + a));
+          },
+      .copy_history = [this](const AppState&,
+                             std::int64_t id) { return body("copy_history", std::to_string(id), "null"); },
+      .finish_welcome = [this](const AppState&,
+                               const shell::Window& w) { return body("finish_welcome", w.label(), "null"); },
+      .ready = [this](const shell::Window& w) { return body("ready", w.label(), "null"); },
+  };
 };
+
+// A set of commands is complete when it is built: none can be left out or empty.
+static_assert(!std::is_default_constructible_v<PageCommands>);
+static_assert(!std::is_constructible_v<ReadyBody, std::nullptr_t>);
+
+TEST(CommandBody, RefusesAnEmptyFunction) {
+  EXPECT_THROW(ReadyBody(std::function<Answer(const shell::Window&)>()), std::invalid_argument);
+  EXPECT_THROW(ReadyBody(static_cast<Answer (*)(const shell::Window&)>(nullptr)), std::invalid_argument);
+}
 
 TEST_F(DispatchTest, RoutesTheSevenNamesToTheirBodies) {
   struct Case {

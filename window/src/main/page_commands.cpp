@@ -7,9 +7,7 @@
 namespace window {
 
 PageCommands page_commands() {
-  PageCommands commands = page_command_bodies(system_page_services());
-  commands.ready = [](const shell::Window& window) { return ready(window); };
-  return commands;
+  return page_command_bodies(system_page_services(), ready);
 }
 
 }  // namespace window

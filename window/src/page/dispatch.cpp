@@ -1,5 +1,8 @@
 #include "window/src/page/dispatch.h"
 
+#include <algorithm>
+#include <array>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -31,23 +34,35 @@ std::string_view kind_name(json::Kind kind) {
   return "invalid JSON";
 }
 
-// Obtains a command's inputs from one call; the first one that cannot be
-// obtained is the call's answer.
+// What a command can take from a call: the managed state, the calling window,
+// a string or an integer argument under its key.
+struct StateInput {};
+struct WindowInput {};
+struct StringInput {
+  std::string_view key;
+};
+struct IntegerInput {
+  std::string_view key;
+};
+
+// Obtains a command's inputs from one call, each as its value or the error
+// text that the call is answered with.
 class Inputs {
  public:
   explicit Inputs(shell::Invoke& call) : call_(call) {}
 
-  std::expected<const AppState*, std::string> state() const {
-    if (const AppState* state = call_.state<AppState>()) return state;
+  std::expected<std::reference_wrapper<const AppState>, std::string> obtain(StateInput) const {
+    if (const AppState* state = call_.state<AppState>()) return std::cref(*state);
     return std::unexpected("state not managed for command " + call_.command);
   }
 
-  std::expected<shell::Window, std::string> window() const {
+  std::expected<shell::Window, std::string> obtain(WindowInput) const {
     if (call_.window) return call_.window;
     return std::unexpected("the calling window of command " + call_.command + " is not available");
   }
 
-  std::expected<std::string, std::string> string(std::string_view key) const {
+  std::expected<std::string, std::string> obtain(StringInput input) const {
+    const std::string_view key = input.key;
     auto raw = member(key);
     if (!raw) return std::unexpected(raw.error());
     json::Reader reader(*raw);
@@ -57,7 +72,8 @@ class Inputs {
     return std::move(*text);
   }
 
-  std::expected<std::int64_t, std::string> integer(std::string_view key) const {
+  std::expected<std::int64_t, std::string> obtain(IntegerInput input) const {
+    const std::string_view key = input.key;
     auto raw = member(key);
     if (!raw) return std::unexpected(raw.error());
     json::Reader reader(*raw);
@@ -105,6 +121,56 @@ class Inputs {
   shell::Invoke& call_;
 };
 
+// Obtains the inputs one after another and runs the body with them. The first
+// input that cannot be obtained is the answer: no later one is looked at and
+// the body does not run.
+template <typename Body>
+Answer run_with(const Inputs&, const Body& body) {
+  return body();
+}
+
+template <typename Body, typename Need, typename... Later>
+Answer run_with(const Inputs& inputs, const Body& body, Need need, Later... later) {
+  auto input = inputs.obtain(need);
+  if (!input) return std::unexpected(std::move(input.error()));
+  return run_with(
+      inputs, [&](const auto&... rest) { return body(*input, rest...); }, later...);
+}
+
+// One command: its exact name, and its inputs in the order they are obtained.
+struct Route {
+  std::string_view command;
+  Answer (*run)(const Inputs& in, const PageCommands& bodies);
+};
+
+constexpr StateInput kState;
+constexpr WindowInput kWindow;
+
+constexpr std::array kRoutes{
+    Route{"settings",
+          [](const Inputs& in, const PageCommands& bodies) { return run_with(in, bodies.settings, kState); }},
+    Route{"welcome",
+          [](const Inputs& in, const PageCommands& bodies) { return run_with(in, bodies.welcome, kState); }},
+    Route{"history",
+          [](const Inputs& in, const PageCommands& bodies) {
+            return run_with(in, bodies.history, kState, StringInput{"query"});
+          }},
+    Route{"act",
+          [](const Inputs& in, const PageCommands& bodies) {
+            return run_with(in, bodies.act, kState, StringInput{"action"});
+          }},
+    Route{"copy_history",
+          [](const Inputs& in, const PageCommands& bodies) {
+            return run_with(in, bodies.copy_history, kState, IntegerInput{"id"});
+          }},
+    Route{"finish_welcome",
+          [](const Inputs& in, const PageCommands& bodies) {
+            return run_with(in, bodies.finish_welcome, kState, kWindow);
+          }},
+    Route{"ready",
+          [](const Inputs& in, const PageCommands& bodies) { return run_with(in, bodies.ready, kWindow); }},
+};
+
 void answer(shell::Invoke& call, Answer result) {
   if (result) {
     call.responder.resolve(std::move(*result));
@@ -116,50 +182,10 @@ void answer(shell::Invoke& call, Answer result) {
 }  // namespace
 
 bool dispatch_invoke(shell::Invoke& call, const PageCommands& commands) {
-  const std::string& name = call.command;
-  const Inputs inputs(call);
-  Answer result;
-  if (name == "settings" || name == "welcome") {
-    auto state = inputs.state();
-    if (!state) {
-      result = std::unexpected(state.error());
-    } else {
-      result = name == "settings" ? commands.settings(**state) : commands.welcome(**state);
-    }
-  } else if (name == "history" || name == "act") {
-    auto state = inputs.state();
-    if (!state) {
-      result = std::unexpected(state.error());
-    } else if (auto text = inputs.string(name == "history" ? "query" : "action"); !text) {
-      result = std::unexpected(text.error());
-    } else {
-      result = name == "history" ? commands.history(**state, *text) : commands.act(**state, *text);
-    }
-  } else if (name == "copy_history") {
-    auto state = inputs.state();
-    if (!state) {
-      result = std::unexpected(state.error());
-    } else if (auto id = inputs.integer("id"); !id) {
-      result = std::unexpected(id.error());
-    } else {
-      result = commands.copy_history(**state, *id);
-    }
-  } else if (name == "finish_welcome") {
-    auto state = inputs.state();
-    if (!state) {
-      result = std::unexpected(state.error());
-    } else if (auto window = inputs.window(); !window) {
-      result = std::unexpected(window.error());
-    } else {
-      result = commands.finish_welcome(**state, *window);
-    }
-  } else if (name == "ready") {
-    auto window = inputs.window();
-    result = window ? commands.ready(*window) : Answer(std::unexpected(window.error()));
-  } else {
-    return false;
-  }
-  answer(call, std::move(result));
+  // Names are compared byte for byte: no case folding, no trimming.
+  const auto route = std::ranges::find(kRoutes, call.command, &Route::command);
+  if (route == kRoutes.end()) return false;
+  answer(call, route->run(Inputs(call), commands));
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "window/src/page/page_command_bodies.h"
 
 #include <memory>
+#include <utility>
 
 #include "window/src/page/history_commands.h"
 #include "window/src/page/settings_actions.h"
@@ -9,7 +10,7 @@
 
 namespace window {
 
-PageCommands page_command_bodies(PageServices services) {
+PageCommands page_command_bodies(PageServices services, ReadyBody ready) {
   // One shared copy, so that the bodies stay cheap to copy.
   auto shared = std::make_shared<const PageServices>(std::move(services));
   return PageCommands{
@@ -24,7 +25,7 @@ PageCommands page_command_bodies(PageServices services) {
       .finish_welcome = [shared](
                             const AppState& state,
                             const shell::Window& window) { return finish_welcome(state, window, *shared); },
-      .ready = nullptr,
+      .ready = std::move(ready),
   };
 }
 

@@ -1,5 +1,5 @@
-// The bodies of the page commands over a set of services. `ready` belongs to
-// the window's first showing and is left empty here.
+// The bodies of the page commands over a set of services, with the `ready`
+// body that belongs to the window's first showing.
 #pragma once
 
 #include "window/src/page/dispatch.h"
@@ -7,6 +7,6 @@
 
 namespace window {
 
-PageCommands page_command_bodies(PageServices services);
+PageCommands page_command_bodies(PageServices services, ReadyBody ready);
 
 }  // namespace window

@@ -167,10 +167,10 @@ int main(int argc, char** argv) {
     return {};
   };
   services.open_web_page = [&recorded](std::string_view address) { recorded.opened.emplace_back(address); };
-  window::PageCommands commands = window::page_command_bodies(std::move(services));
   // `ready` belongs to a real window's first showing, which a browser tab has
   // not got: answered with null, as the program does once the window is shown.
-  commands.ready = [](const shell::Window&) { return window::null_answer(); };
+  const window::PageCommands commands = window::page_command_bodies(
+      std::move(services), [](const shell::Window&) { return window::null_answer(); });
   auto page_window = std::make_shared<HarnessWindow>();
 
   auto invoke = [&](std::string_view body) {

@@ -122,7 +122,7 @@ TEST_F(HistoryCommands, BlankQueriesListTheNewestHundred) {
     for (int i = 1; i <= 150; ++i) history_test::insert_entry(core.get(), "entry " + std::to_string(i));
     history_test::exec(core.get(), "COMMIT");
   }
-  const PageCommands commands = page_command_bodies(scripted());
+  const PageCommands commands = page_command_bodies(scripted(), no_first_showing);
   for (const std::string query : {"", " \t\n", "\u3000 \u3000"}) {
     std::string args;
     json::append_string(args, query);
@@ -203,7 +203,7 @@ TEST_F(HistoryCommands, CopiesOneEntryToTheClipboard) {
     history_test::insert_entry(core.get(), "line one\nline two", 1.7e9, "Notes", 4);
     history_test::insert_entry(core.get(), "", 1.7e9, std::nullopt, 7);
   }
-  const PageCommands commands = page_command_bodies(scripted());
+  const PageCommands commands = page_command_bodies(scripted(), no_first_showing);
   EXPECT_EQ(invoke(commands, "copy_history", R"({"id":4})"), null_answer());
   EXPECT_EQ(clipboard, "line one\nline two");
   EXPECT_EQ(invoke(commands, "copy_history", R"({"id":7})"), null_answer());

@@ -102,6 +102,11 @@ class PageFixture : public ::testing::Test {
     ASSERT_TRUE(services::save_settings(data_.path(), settings, services::SettingsSource::File));
   }
 
+  // The `ready` body: it belongs to the window's first showing, which these tests have not got.
+  static Answer no_first_showing(const shell::Window&) {
+    return std::unexpected(std::string("no window to show"));
+  }
+
   // Runs one page call through the dispatcher; the answer, or the error text.
   Answer invoke(const PageCommands& commands, std::string command, std::string args = "{}",
                 shell::Window window = {}) {

@@ -253,7 +253,7 @@ TEST_F(SettingsActions, FinishWelcomeRecordsItReloadsAndClosesTheWindow) {
   save(before);
 
   auto window = std::make_shared<testing::FakeWindow>();
-  const PageCommands commands = page_command_bodies(with_core_link());
+  const PageCommands commands = page_command_bodies(with_core_link(), no_first_showing);
   EXPECT_EQ(invoke(commands, "finish_welcome", "{}", shell::Window(window)), null_answer());
   EXPECT_EQ(saved_settings(), sample_settings());
   EXPECT_THAT(core.requests(), ElementsAre(R"({"cmd":"reload"})"));
@@ -263,7 +263,7 @@ TEST_F(SettingsActions, FinishWelcomeRecordsItReloadsAndClosesTheWindow) {
 TEST_F(SettingsActions, ActTalksToTheLiveCore) {
   services::testing::FakeCore core(PELL_FAKE_CORE, data(), {R"(reply {"ok":true})"});
   ASSERT_TRUE(core.running());
-  const PageCommands commands = page_command_bodies(with_core_link());
+  const PageCommands commands = page_command_bodies(with_core_link(), no_first_showing);
   EXPECT_EQ(invoke(commands, "act", R"({"action":"toggle:muted"})"), null_answer());
   EXPECT_EQ(invoke(commands, "act", R"({"action":"check-updates"})"), null_answer());
   EXPECT_EQ(invoke(commands, "act", R"({"action":"pill:left"})"),

@@ -137,9 +137,11 @@ class SettingsCommand : public PageFixture {};
 
 TEST_F(SettingsCommand, DefaultViewWithTheCoreDownIsExact) {
   // No settings.json, no pell.port: the real core link finds no core.
-  EXPECT_EQ(invoke(page_command_bodies(with_core_link()), "settings"), Answer(std::string(kDefaultEnglish)));
+  EXPECT_EQ(invoke(page_command_bodies(with_core_link(), no_first_showing), "settings"),
+            Answer(std::string(kDefaultEnglish)));
   use_language("de");
-  EXPECT_EQ(invoke(page_command_bodies(with_core_link()), "settings"), Answer(std::string(kDefaultGerman)));
+  EXPECT_EQ(invoke(page_command_bodies(with_core_link(), no_first_showing), "settings"),
+            Answer(std::string(kDefaultGerman)));
   EXPECT_THAT(calls, ElementsAre("devices", "devices"));
   EXPECT_FALSE(std::filesystem::exists(settings_file())) << "showing the view writes nothing";
 }

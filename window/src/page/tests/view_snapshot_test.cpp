@@ -107,9 +107,9 @@ TEST_F(SilentPeers, ACoreAndASoundServerThatNeverAnswerCostTheViewsOneWaitNotTwo
   PageServices live = scripted();
   live.core_request = services::core_request;
   live.list_input_devices = services::list_input_devices;
-  const PageCommands live_commands = page_command_bodies(live);
+  const PageCommands live_commands = page_command_bodies(live, no_first_showing);
   // Nothing answers: the same views as with no core and no microphone.
-  const PageCommands nobody = page_command_bodies(scripted());
+  const PageCommands nobody = page_command_bodies(scripted(), no_first_showing);
   for (const std::string command : {"settings", "welcome"}) {
     const Answer expected = invoke(nobody, command);
     ASSERT_TRUE(expected) << command;

@@ -3,8 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <variant>
+
 #include "window/services/tests/fake_core.h"
 #include "window/src/page/page_command_bodies.h"
+#include "window/src/page/settings_actions.h"
+#include "window/src/page/settings_view.h"
 #include "window/src/page/tests/page_fixture.h"
 
 namespace window {
@@ -45,9 +49,11 @@ const words::Words kEnglish = words::load_words("pell", "en");
 class WelcomeCommand : public PageFixture {};
 
 TEST_F(WelcomeCommand, DefaultViewWithTheCoreDownIsExact) {
-  EXPECT_EQ(invoke(page_command_bodies(with_core_link()), "welcome"), Answer(std::string(kDefaultEnglish)));
+  EXPECT_EQ(invoke(page_command_bodies(with_core_link(), no_first_showing), "welcome"),
+            Answer(std::string(kDefaultEnglish)));
   use_language("de");
-  EXPECT_EQ(invoke(page_command_bodies(with_core_link()), "welcome"), Answer(std::string(kDefaultGerman)));
+  EXPECT_EQ(invoke(page_command_bodies(with_core_link(), no_first_showing), "welcome"),
+            Answer(std::string(kDefaultGerman)));
   EXPECT_FALSE(std::filesystem::exists(settings_file()));
 }
 
@@ -173,6 +179,34 @@ TEST(WelcomeView, ShortcutDetailPresetsAndPlaceholder) {
     }
     EXPECT_THAT(ids, ElementsAre("right-alt", "left-alt", "right-ctrl", "left-ctrl"));
     EXPECT_EQ(active, c.active) << c.detail;
+  }
+}
+
+// The page chooses a preset with the shortcut action of its id: the action
+// that the settings view's row of that shortcut carries, and that makes the
+// preset the active one.
+TEST(WelcomeView, APresetIsChosenByTheShortcutActionOfItsId) {
+  const services::Settings defaults = services::default_settings();
+  const SettingsView settings_view = build_settings_view(defaults, std::nullopt, {}, kEnglish);
+  const WelcomeView view = build_welcome_view(defaults, std::nullopt, {}, kEnglish);
+  ASSERT_EQ(view.shortcuts.size(), 4u);
+  for (const ShortcutPreset& preset : view.shortcuts) {
+    const std::string action = "shortcut:" + preset.id;
+    std::vector<std::string> rows;
+    for (const SettingsLine& line : settings_view.lines) {
+      const auto* row = std::get_if<SettingsRow>(&line);
+      if (row && row->action == action) rows.push_back(row->title);
+    }
+    EXPECT_THAT(rows, ElementsAre(preset.label)) << action;
+
+    services::Settings settings = defaults;
+    settings.shortcut = {"fn", 3, 0};
+    ASSERT_TRUE(apply_action(settings, action).has_value()) << action;
+    std::vector<std::string> active;
+    for (const ShortcutPreset& after : build_welcome_view(settings, std::nullopt, {}, kEnglish).shortcuts) {
+      if (after.active) active.push_back(after.id);
+    }
+    EXPECT_THAT(active, ElementsAre(preset.id));
   }
 }
 
