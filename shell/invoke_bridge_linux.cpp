@@ -53,7 +53,7 @@ struct ReplyChannel {
 Responder responder_for(JSCValue* message, WebKitScriptMessageReply* reply) {
   auto channel = std::make_shared<ReplyChannel>(ReplyChannel{
       ScriptReplyPtr(webkit_script_message_reply_ref(reply)), share_object(jsc_value_get_context(message))});
-  return Responder([channel](bool ok, std::string text) {
+  return Responder([channel](bool ok, const std::string& text) {
     JSCContext* js = channel->js.get();
     ObjectPtr<JSCValue> value = whole_string_value(js, text);
     if (!ok) {
