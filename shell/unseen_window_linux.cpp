@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "shell/glib_handle_linux.h"
+
 namespace shell {
 namespace {
 
@@ -19,9 +21,8 @@ void set_unseen(GtkWindow* window, bool unseen) {
   gtk_window_set_skip_taskbar_hint(window, unseen);
   gtk_window_set_skip_pager_hint(window, unseen);
   if (unseen) {
-    cairo_region_t* nothing = cairo_region_create();
-    gtk_widget_input_shape_combine_region(GTK_WIDGET(window), nothing);
-    cairo_region_destroy(nothing);
+    RegionPtr nothing(cairo_region_create());
+    gtk_widget_input_shape_combine_region(GTK_WIDGET(window), nothing.get());
   } else {
     gtk_widget_input_shape_combine_region(GTK_WIDGET(window), nullptr);
   }
@@ -30,13 +31,13 @@ void set_unseen(GtkWindow* window, bool unseen) {
 // One reveal in flight, shared by its time limit, the script's answer and the
 // paint that follows it; freed when the last of them lets go.
 struct Reveal {
-  GtkWindow* window;
-  WebKitWebView* view;
+  ObjectPtr<GtkWindow> window;
+  ObjectPtr<WebKitWebView> view;
   std::function<void()> revealed;
   int holders = 1;
   bool done = false;
   guint limit = 0;
-  GdkFrameClock* clock = nullptr;
+  ObjectPtr<GdkFrameClock> clock = nullptr;
   gulong after_paint = 0;
 };
 
@@ -47,8 +48,6 @@ Reveal* hold(Reveal* reveal) {
 
 void release(Reveal* reveal) {
   if (--reveal->holders > 0) return;
-  g_object_unref(reveal->view);
-  g_object_unref(reveal->window);
   delete reveal;
 }
 
@@ -57,9 +56,11 @@ void finish(Reveal* reveal) {
   reveal->done = true;
   hold(reveal);  // the handlers let go below
   if (reveal->limit) g_source_remove(std::exchange(reveal->limit, 0));
-  if (reveal->after_paint) g_signal_handler_disconnect(reveal->clock, std::exchange(reveal->after_paint, 0));
-  if (reveal->clock) g_object_unref(std::exchange(reveal->clock, nullptr));
-  set_unseen(reveal->window, false);
+  if (reveal->after_paint) {
+    g_signal_handler_disconnect(reveal->clock.get(), std::exchange(reveal->after_paint, 0));
+  }
+  reveal->clock.reset();
+  set_unseen(reveal->window.get(), false);
   if (reveal->revealed) reveal->revealed();
   release(reveal);
 }
@@ -68,17 +69,17 @@ void finish(Reveal* reveal) {
 // paints next, which holds that frame.
 void after_next_paint(Reveal* reveal) {
   if (reveal->done) return;
-  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(reveal->window));
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(reveal->window.get()));
   if (!clock) {
     finish(reveal);
     return;
   }
-  reveal->clock = GDK_FRAME_CLOCK(g_object_ref(clock));
+  reveal->clock = share_object(clock);
   reveal->after_paint = g_signal_connect_data(
       clock, "after-paint",
       G_CALLBACK(+[](GdkFrameClock*, gpointer data) { finish(static_cast<Reveal*>(data)); }), hold(reveal),
       [](gpointer data, GClosure*) { release(static_cast<Reveal*>(data)); }, GConnectFlags{});
-  gtk_widget_queue_draw(GTK_WIDGET(reveal->view));
+  gtk_widget_queue_draw(GTK_WIDGET(reveal->view.get()));
   gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_PAINT);
 }
 
@@ -93,8 +94,7 @@ bool map_unseen(GtkWindow* window) {
 }
 
 void reveal_when_drawn(GtkWindow* window, WebKitWebView* view, std::function<void()> revealed) {
-  auto* reveal =
-      new Reveal{GTK_WINDOW(g_object_ref(window)), WEBKIT_WEB_VIEW(g_object_ref(view)), std::move(revealed)};
+  auto* reveal = new Reveal{share_object(window), share_object(view), std::move(revealed)};
   reveal->limit = g_timeout_add_full(
       G_PRIORITY_DEFAULT, kRevealLimitMs,
       [](gpointer data) -> gboolean {
@@ -109,11 +109,10 @@ void reveal_when_drawn(GtkWindow* window, WebKitWebView* view, std::function<voi
       [](GObject* source, GAsyncResult* result, gpointer data) {
         auto* r = static_cast<Reveal*>(data);
         GError* error = nullptr;
-        JSCValue* value =
-            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-        if (value) g_object_unref(value);
-        if (error) {
-          g_error_free(error);
+        ObjectPtr<JSCValue> value(  // only its arrival counts
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error));
+        ErrorPtr failed(error);
+        if (failed) {
           finish(r);  // nothing will draw: show what there is
         } else {
           after_next_paint(r);

@@ -7,6 +7,9 @@
 // bar and pager, taking no pointer input and no focus on map. Without a
 // compositing manager nothing can keep a mapped window out of sight, so such
 // a window is left unmapped until it is shown.
+//
+// Needed for as long as WebKitGTK paints no frame for a webview in an
+// unmapped window.
 #pragma once
 
 #include <gtk/gtk.h>
