@@ -49,6 +49,10 @@ TEST(CorePort, ParsesTrimmedDecimalPorts) {
        std::nullopt},                      // a byte-order mark is not white space
       {"5123\xe2\x80\x8b", std::nullopt},  // nor is a zero-width space
       {"+ 5", std::nullopt},
+      {"\xc0\xa0"
+       "5123",
+       std::nullopt},                  // an overlong no-break space is ill-formed, not white space
+      {"5123\xe3\x80", std::nullopt},  // nor is a cut ideographic space
   };
   for (const auto& [text, port] : cases) {
     EXPECT_EQ(parse_port(text), port) << ::testing::PrintToString(std::string(text));
