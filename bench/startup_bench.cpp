@@ -24,8 +24,8 @@
 namespace {
 
 using shell::testing::Child;
-using shell::testing::TempDir;
 using shell::testing::XSession;
+using test_support::TempFolder;
 
 XSession* session = nullptr;
 std::map<std::string, std::vector<double>> seconds_by_program;
@@ -90,7 +90,7 @@ void run_program(benchmark::State& state, const std::string& program) {
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   XSync(display, True);
   for (auto _ : state) {
-    TempDir home;
+    TempFolder home;
     const auto started = std::chrono::steady_clock::now();
     Child child = Child::start({program},
                                {"DISPLAY=" + session->display(), "HOME=" + home.path().string(),

@@ -24,7 +24,11 @@ endif()
 if(PELL_FUZZ)
   # libstdc++ 12 guards <expected> behind the C++20 concepts level, which clang 16
   # implements but does not advertise yet.
-  target_compile_options(pell_options INTERFACE -D__cpp_concepts=202002L -Wno-macro-redefined
+  #
+  # The fuzzers are where the asserts of the code's own invariants pay most, so
+  # they stay live although the build type (RelWithDebInfo) defines NDEBUG: the
+  # -U comes after the build type's -D on the command line.
+  target_compile_options(pell_options INTERFACE -D__cpp_concepts=202002L -Wno-macro-redefined -UNDEBUG
                                                 -fsanitize=fuzzer-no-link,address,undefined)
   target_link_options(pell_options INTERFACE -fsanitize=address,undefined)
 endif()

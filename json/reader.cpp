@@ -1,3 +1,4 @@
+#include <cassert>
 #include <charconv>
 
 #include "json/json.h"
@@ -83,7 +84,8 @@ Result<void> Reader::null() {
 // unescaped text is appended to it and a lone surrogate is an error unless
 // `lone_surrogates_ok`; without, the string is only checked.
 Result<void> Reader::scan_string(std::string* out, bool lone_surrogates_ok) {
-  ++pos_;  // opening quotation mark
+  assert(pos_ < text_.size() && text_[pos_] == '"' && "at an opening quotation mark");
+  ++pos_;
   for (;;) {
     if (pos_ >= text_.size()) return std::unexpected(error("unterminated string"));
     const char c = text_[pos_];
@@ -237,6 +239,7 @@ Result<std::uint64_t> Reader::unsigned_integer(std::uint64_t max) {
   if (!integral || token->front() == '-') return std::unexpected(error("expected an unsigned integer"));
   std::uint64_t value = 0;
   const auto [end, ec] = std::from_chars(token->data(), token->data() + token->size(), value);
+  assert((ec != std::errc() || end == token->data() + token->size()) && "the whole token read");
   if (ec != std::errc() || value > max) return std::unexpected(error("integer out of range"));
   pos_ = start + token->size();
   return value;
@@ -252,6 +255,7 @@ Result<std::int64_t> Reader::signed_integer() {
   if (!integral) return std::unexpected(error("expected an integer"));
   std::int64_t value = 0;
   const auto [end, ec] = std::from_chars(token->data(), token->data() + token->size(), value);
+  assert((ec != std::errc() || end == token->data() + token->size()) && "the whole token read");
   if (ec != std::errc()) return std::unexpected(error("integer out of range"));
   pos_ = start + token->size();
   return value;

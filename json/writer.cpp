@@ -1,3 +1,4 @@
+#include <cassert>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -97,6 +98,8 @@ void Writer::before_value() {
 }
 
 void Writer::close(char bracket) {
+  assert(!filled_.empty() && "a container to close");
+  assert(!after_key_ && "a value after every key");
   const bool had_content = filled_.back() == '1';
   filled_.pop_back();
   if (pretty_ && had_content) {
@@ -131,6 +134,7 @@ Writer& Writer::end_array() {
 }
 
 Writer& Writer::key(std::string_view name) {
+  assert(!filled_.empty() && !after_key_ && "a key inside an object, before a value");
   before_value();
   append_string(out_, name);
   out_ += pretty_ ? ": " : ":";
@@ -165,6 +169,7 @@ template <typename T>
 void append_number(std::string& out, T value) {
   char buffer[24];
   const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  assert(ec == std::errc() && "any 64-bit integer fits the buffer");
   out.append(buffer, end);
 }
 }  // namespace

@@ -54,6 +54,7 @@ bool valid(std::string_view text) {
 }
 
 void append(std::string& out, char32_t code_point) {
+  assert(code_point <= 0x10FFFF && (code_point < 0xD800 || code_point > 0xDFFF) && "a Unicode scalar value");
   if (code_point < 0x80) {
     out += static_cast<char>(code_point);
   } else if (code_point < 0x800) {

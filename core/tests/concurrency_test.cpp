@@ -22,7 +22,7 @@ extern char** environ;
 
 namespace {
 
-using history_test::TempFolder;
+using test_support::TempFolder;
 using Clock = std::chrono::steady_clock;
 
 // What the writer reported once its input was closed.

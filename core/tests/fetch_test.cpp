@@ -9,7 +9,7 @@
 namespace {
 
 using history_test::ids_of;
-using history_test::TempFolder;
+using test_support::TempFolder;
 using Ids = std::vector<std::int64_t>;
 
 TEST(FetchSql, JoinsPlaceholdersAndSuffix) {

@@ -16,7 +16,7 @@ namespace {
 using history::History;
 using Inspection = history::HistoryInspection;
 using history_test::ids_of;
-using history_test::TempFolder;
+using test_support::TempFolder;
 
 // The schema as it stands in the file, read without running any script.
 std::vector<std::string> schema_of(const std::filesystem::path& path) {

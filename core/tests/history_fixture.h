@@ -1,45 +1,22 @@
-// Real database files in a fresh temporary folder, and a plain SQLite
-// connection that plays the core (which creates and fills the database).
+// A plain SQLite connection that plays the core (which creates and fills the
+// database), for real database files in a test_support::TempFolder.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/src/history/scripts.h"
 #include "core/src/history/sqlite_handles.h"
+#include "testing/temp_folder.h"
 
 namespace history_test {
-
-class TempFolder {
- public:
-  // A new folder of a random name; create_directory tells whether it was new.
-  TempFolder() {
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      path_ = std::filesystem::temp_directory_path() / ("pell-core-" + std::to_string(random()));
-      std::error_code error;
-      if (std::filesystem::create_directory(path_, error)) return;
-    }
-    std::abort();
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 inline void exec(sqlite3* connection, std::string_view sql) {
   char* message = nullptr;

@@ -12,7 +12,7 @@ namespace {
 
 using history::History;
 using history_test::ids_of;
-using history_test::TempFolder;
+using test_support::TempFolder;
 
 class RecentAndWipeTest : public ::testing::Test {
  protected:

@@ -126,7 +126,7 @@ TEST_F(StatementCacheTest, QueryIdsGivesFirstColumnInRowOrder) {
 }
 
 TEST(StatementCacheBusy, BusyQueryFailsWithSqliteMessageAndRunsCleanAfterwards) {
-  history_test::TempFolder folder;
+  test_support::TempFolder folder;
   const auto path = folder.path() / "rollback.sqlite";
   auto opened = history::open_connection(path, false);
   ASSERT_TRUE(opened.has_value());

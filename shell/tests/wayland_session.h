@@ -24,7 +24,7 @@ class WaylandSession {
   std::vector<std::string> environment() const;
 
  private:
-  TempDir runtime_dir_;
+  test_support::TempFolder runtime_dir_;
   Child compositor_;
   std::string socket_;
   bool ok_ = false;

@@ -11,24 +11,14 @@
 #include <thread>
 #include <vector>
 
+#include "testing/file_text.h"
+#include "testing/temp_folder.h"
+
 namespace shell::testing {
 
 // How long a test waits for what the program or a desktop tool does eventually:
 // long enough for a loaded machine with two cores.
 inline constexpr std::chrono::seconds kEventually{60};
-
-// A temporary folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // A started process; killed (SIGKILL) and reaped if still running when dropped.
 class Child {
@@ -94,7 +84,7 @@ class XSession {
   // Whether the window `id` is viewable and not fully transparent.
   bool seen(const std::string& id) const;
 
-  TempDir dir_;
+  test_support::TempFolder dir_;
   Child server_;
   Child window_manager_;
   std::string display_;
@@ -113,7 +103,6 @@ bool eventually(Check check, std::chrono::milliseconds timeout = kEventually) {
   return true;
 }
 
-// The text of a file, or empty when it cannot be read.
-std::string read_text(const std::filesystem::path& path);
+using test_support::read_text;
 
 }  // namespace shell::testing

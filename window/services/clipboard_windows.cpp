@@ -3,15 +3,15 @@
 #include <cstring>
 #include <string>
 
+#include "text/os_error.h"
 #include "text/utf16.h"
 #include "window/services/clipboard.h"
-#include "window/services/os_error.h"
 
 namespace services {
 namespace {
 
 std::string last_error_text() {
-  return os_error_text(std::error_code(static_cast<int>(GetLastError()), std::system_category()));
+  return text::os_error_text(std::error_code(static_cast<int>(GetLastError()), std::system_category()));
 }
 
 // Fills a movable block with the units; nothing when the block cannot be had.
@@ -58,7 +58,7 @@ std::expected<void, std::string> copy_to_clipboard(std::string_view text) {
     // The clipboard did not take the block, so it is still ours to free.
     GlobalFree(block);
     return std::unexpected(
-        os_error_text(std::error_code(static_cast<int>(set_error), std::system_category())));
+        text::os_error_text(std::error_code(static_cast<int>(set_error), std::system_category())));
   }
   return {};
 }

@@ -1,6 +1,7 @@
 #include "window/services/core_link.h"
 
 #include <array>
+#include <cassert>
 #include <string>
 
 #include "text/utf8.h"
@@ -21,6 +22,7 @@ std::optional<std::string> receive_line(LoopbackConnection& connection, Deadline
   for (;;) {
     auto received = connection.receive(buffer, deadline);
     if (!received) return std::nullopt;
+    assert(*received <= buffer.size());
     if (*received == 0) return line;
     const std::string_view chunk(buffer.data(), *received);
     const auto feed = chunk.find('\n');
@@ -38,6 +40,8 @@ std::optional<std::string> exchange(std::uint16_t port, std::string_view request
   while (!request.empty()) {
     auto sent = connection->send(request, deadline);
     if (!sent) return std::nullopt;
+    // At least one byte, or the loop would never end.
+    assert(*sent > 0 && *sent <= request.size() && "some of the request sent");
     request.remove_prefix(*sent);
   }
   auto line = receive_line(*connection, deadline);

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "text/os_error.h"
 #include "window/services/files.h"
-#include "window/services/os_error.h"
 
 namespace services {
 namespace {
@@ -64,7 +64,7 @@ std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(os_error_text(last_error()));
+      return std::unexpected(text::os_error_text(last_error()));
     }
     if (n == 0) return std::unexpected("failed to write whole buffer");
     bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -75,9 +75,9 @@ std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
 // Flushes and closes a file this process has just written; the error text
 // otherwise.
 std::expected<void, std::string> sync_and_close(Descriptor& fd) {
-  if (::fsync(fd.get()) != 0) return std::unexpected(os_error_text(last_error()));
+  if (::fsync(fd.get()) != 0) return std::unexpected(text::os_error_text(last_error()));
   // A failing close may be the first report of a lost write.
-  if (::close(fd.release()) != 0) return std::unexpected(os_error_text(last_error()));
+  if (::close(fd.release()) != 0) return std::unexpected(text::os_error_text(last_error()));
   return {};
 }
 
@@ -116,9 +116,10 @@ std::expected<std::string, std::error_code> read_file(const std::filesystem::pat
 
 std::expected<void, std::string> write_new_file_synced(const std::filesystem::path& path,
                                                        std::string_view bytes) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return std::unexpected(os_error_text(last_error()));
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+    return std::unexpected(text::os_error_text(last_error()));
   Descriptor fd(create_exclusively(path, 0666));
-  if (!fd.valid()) return std::unexpected(os_error_text(last_error()));
+  if (!fd.valid()) return std::unexpected(text::os_error_text(last_error()));
   auto written = write_all(fd.get(), bytes);
   if (written) written = sync_and_close(fd);
   if (!written) remove_file(path);
@@ -128,10 +129,10 @@ std::expected<void, std::string> write_new_file_synced(const std::filesystem::pa
 std::expected<void, std::string> copy_file_synced(const std::filesystem::path& from,
                                                   const std::filesystem::path& to) {
   auto opened = open_regular(from, O_NOFOLLOW);
-  if (!opened) return std::unexpected(os_error_text(opened.error()));
+  if (!opened) return std::unexpected(text::os_error_text(opened.error()));
   const auto& [source, info] = *opened;
   Descriptor target(create_exclusively(to, info.st_mode & 0777));
-  if (!target.valid()) return std::unexpected(os_error_text(last_error()));
+  if (!target.valid()) return std::unexpected(text::os_error_text(last_error()));
 
   const auto copied = [&]() -> std::expected<void, std::string> {
     char buffer[65536];
@@ -139,7 +140,7 @@ std::expected<void, std::string> copy_file_synced(const std::filesystem::path& f
       const ssize_t n = ::read(source.get(), buffer, sizeof buffer);
       if (n < 0) {
         if (errno == EINTR) continue;
-        return std::unexpected(os_error_text(last_error()));
+        return std::unexpected(text::os_error_text(last_error()));
       }
       if (n == 0) return sync_and_close(target);
       if (auto written = write_all(target.get(), std::string_view(buffer, static_cast<std::size_t>(n)));
@@ -157,7 +158,7 @@ void remove_file(const std::filesystem::path& path) {
 
 std::expected<void, std::string> replace_file(const std::filesystem::path& from,
                                               const std::filesystem::path& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(os_error_text(last_error()));
+  if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(text::os_error_text(last_error()));
   return {};
 }
 

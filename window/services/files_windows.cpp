@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "text/os_error.h"
 #include "window/services/files.h"
-#include "window/services/os_error.h"
 
 namespace services {
 namespace {
@@ -86,13 +86,13 @@ std::expected<void, std::string> write_all_synced(FileHandle& file, std::string_
         static_cast<DWORD>(std::min<std::size_t>(bytes.size(), std::numeric_limits<DWORD>::max()));
     DWORD written = 0;
     if (!WriteFile(file.get(), bytes.data(), chunk, &written, nullptr)) {
-      return std::unexpected(os_error_text(last_error()));
+      return std::unexpected(text::os_error_text(last_error()));
     }
     if (written == 0) return std::unexpected("failed to write whole buffer");
     bytes.remove_prefix(written);
   }
-  if (!FlushFileBuffers(file.get())) return std::unexpected(os_error_text(last_error()));
-  if (!CloseHandle(file.release())) return std::unexpected(os_error_text(last_error()));
+  if (!FlushFileBuffers(file.get())) return std::unexpected(text::os_error_text(last_error()));
+  if (!CloseHandle(file.release())) return std::unexpected(text::os_error_text(last_error()));
   return {};
 }
 
@@ -134,7 +134,7 @@ std::expected<FileHandle, std::error_code> open_emptied(const std::filesystem::p
 std::expected<void, std::string> write_new_file_synced(const std::filesystem::path& path,
                                                        std::string_view bytes) {
   auto file = open_emptied(path);
-  if (!file) return std::unexpected(os_error_text(file.error()));
+  if (!file) return std::unexpected(text::os_error_text(file.error()));
   auto written = write_all_synced(*file, bytes);
   if (!written) {
     if (file->valid()) CloseHandle(file->release());
@@ -147,9 +147,9 @@ std::expected<void, std::string> copy_file_synced(const std::filesystem::path& f
                                                   const std::filesystem::path& to) {
   // The source is read whole first: a settings file is small and bounded.
   auto text = read_file(from, std::numeric_limits<std::size_t>::max());
-  if (!text) return std::unexpected(os_error_text(text.error()));
+  if (!text) return std::unexpected(text::os_error_text(text.error()));
   FileHandle file(create_exclusively(to));
-  if (!file.valid()) return std::unexpected(os_error_text(last_error()));
+  if (!file.valid()) return std::unexpected(text::os_error_text(last_error()));
   auto written = write_all_synced(file, *text);
   if (!written) {
     if (file.valid()) CloseHandle(file.release());
@@ -165,7 +165,7 @@ void remove_file(const std::filesystem::path& path) {
 std::expected<void, std::string> replace_file(const std::filesystem::path& from,
                                               const std::filesystem::path& to) {
   if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return std::unexpected(os_error_text(last_error()));
+    return std::unexpected(text::os_error_text(last_error()));
   }
   return {};
 }

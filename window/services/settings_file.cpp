@@ -2,9 +2,9 @@
 
 #include <chrono>
 
+#include "text/os_error.h"
 #include "text/utf8.h"
 #include "window/services/files.h"
-#include "window/services/os_error.h"
 #include "window/services/settings_json.h"
 
 namespace services {
@@ -14,7 +14,7 @@ constexpr const char* kFileName = "settings.json";
 
 std::expected<Settings, std::string> read_settings_file(const std::filesystem::path& path) {
   auto text = read_file(path, kMaxSettingsFileBytes);
-  if (!text) return std::unexpected(os_error_text(text.error()));
+  if (!text) return std::unexpected(text::os_error_text(text.error()));
   // The whole file is checked first: one bad byte anywhere, even in a value
   // that would be skipped, spoils the file.
   if (!utf8::valid(*text)) return std::unexpected("settings.json is not UTF-8");
@@ -33,7 +33,7 @@ std::expected<std::filesystem::path, std::string> free_backup_name(const std::fi
   std::error_code error;
   for (int attempt = 1;; ++attempt) {
     const auto taken = std::filesystem::symlink_status(backup, error);
-    if (taken.type() == std::filesystem::file_type::none) return std::unexpected(os_error_text(error));
+    if (taken.type() == std::filesystem::file_type::none) return std::unexpected(text::os_error_text(error));
     if (!std::filesystem::exists(taken)) return backup;
     backup = target;
     backup += ".bak-" + std::to_string(millis) + "-" + std::to_string(attempt);
@@ -82,7 +82,7 @@ std::expected<void, std::string> save_settings(const std::filesystem::path& sett
                                                const Settings& settings, SettingsSource loaded_from) {
   std::error_code error;
   std::filesystem::create_directories(settings_folder, error);
-  if (error) return std::unexpected(os_error_text(error));
+  if (error) return std::unexpected(text::os_error_text(error));
 
   const auto target = settings_folder / kFileName;
   auto temporary = target;

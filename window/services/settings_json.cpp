@@ -1,6 +1,7 @@
 #include "window/services/settings_json.h"
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -141,6 +142,7 @@ template <typename Record>
 Result<json::RecordRead> read_members(Reader& reader, std::span<const Member<Record>> members,
                                       Record& record) {
   std::array<std::string_view, json::kMaxRecordKeys> keys;
+  assert(members.size() <= keys.size() && "the keys fit");
   for (std::size_t i = 0; i < members.size(); ++i) keys[i] = members[i].key;
   return json::read_record(reader, std::span(keys).first(members.size()),
                            [&](Reader& r, std::size_t index) { return members[index].read(r, record); });

@@ -5,10 +5,11 @@
 
 #include <filesystem>
 
+#include "testing/file_text.h"
+#include "testing/temp_folder.h"
 #include "window/services/files.h"
 #include "window/services/settings_file.h"
 #include "window/services/tests/child_process.h"
-#include "window/services/tests/temp_folder.h"
 
 namespace window {
 namespace {
@@ -25,12 +26,12 @@ std::string save_under_a_small_limit(const fs::path& folder) {
 }
 
 TEST(FileSizeLimit, ASavePastTheLimitAnswersAnErrorAndLeavesTheFileAlone) {
-  services::testing::TempFolder folder;
+  test_support::TempFolder folder;
   const std::string before = "{\"muted\":true}";
-  services::testing::write_text(folder.path() / "settings.json", before);
+  test_support::write_text(folder.path() / "settings.json", before);
 
   // The limit does bite: without the start-up step it ends the process.
-  services::testing::TempFolder killed;
+  test_support::TempFolder killed;
   EXPECT_EQ(run_in_child([&] { return save_under_a_small_limit(killed.path()); }).ending,
             "killed by File size limit exceeded");
 

@@ -21,9 +21,9 @@ using shell::testing::Child;
 using shell::testing::eventually;
 using shell::testing::kEventually;
 using shell::testing::read_text;
-using shell::testing::TempDir;
 using shell::testing::WaylandSession;
 using shell::testing::XSession;
+using test_support::TempFolder;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -130,8 +130,8 @@ class WindowE2E : public ::testing::Test {
   }
 
   XSession x{true};
-  TempDir home;
-  TempDir logs;
+  TempFolder home;
+  TempFolder logs;
 };
 
 TEST_F(WindowE2E, EachViewShowsThroughReadyAtItsSizeWithinItsLimits) {

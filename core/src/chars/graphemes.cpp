@@ -2,6 +2,8 @@
 
 #include <utf8proc.h>
 
+#include <cassert>
+
 #include "text/utf8.h"
 
 namespace chars {
@@ -40,8 +42,11 @@ std::vector<std::size_t> grapheme_boundaries(std::string_view text) {
   boundaries.reserve(text.size() + 1);
   boundaries.push_back(0);
   GraphemeCursor cursor{.text = text};
-  for (std::size_t at; (at = next_grapheme_boundary(cursor)) != std::string_view::npos;)
+  for (std::size_t at; (at = next_grapheme_boundary(cursor)) != std::string_view::npos;) {
+    // Strictly ascending, as the binary search of find_grapheme_matches needs.
+    assert(at > boundaries.back() && "boundaries in order");
     boundaries.push_back(at);
+  }
   return boundaries;
 }
 

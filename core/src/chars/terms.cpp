@@ -2,6 +2,9 @@
 
 #include <utf8proc.h>
 
+#include <algorithm>
+#include <cassert>
+
 #include "core/src/chars/graphemes.h"
 #include "text/utf8.h"
 #include "text/white_space.h"
@@ -27,6 +30,9 @@ std::vector<std::string_view> split_terms(std::string_view text, std::size_t max
     }
   }
   if (in_term && terms.size() < max_terms) terms.push_back(text.substr(term_start));
+  assert(terms.size() <= max_terms);
+  assert(std::ranges::none_of(terms, [](std::string_view term) { return term.empty(); }) &&
+         "no term is empty");
   return terms;
 }
 

@@ -1,5 +1,7 @@
 #include "core/src/history/replace_graphemes.h"
 
+#include <cassert>
+
 #include "core/src/chars/grapheme_matches.h"
 
 namespace history {
@@ -11,6 +13,7 @@ std::string replace_graphemes(std::string_view text, std::string_view pattern, s
   result.reserve(text.size());
   std::size_t copied = 0;
   for (const chars::GraphemeMatch& match : matches) {
+    assert(copied <= match.start && match.start < match.end && "matches ascending, never overlapping");
     result.append(text.substr(copied, match.start - copied));
     result.append(replacement);
     copied = match.end;

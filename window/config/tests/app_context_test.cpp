@@ -4,19 +4,14 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
 
+#include "testing/file_text.h"
+
 namespace config {
 namespace {
-
-std::string read_file(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(GeneratedContext, HoldsTheApplicationsIdentity) {
   const AppContext context = generated_context(embedded_assets());
@@ -44,7 +39,7 @@ TEST(GeneratedContext, CarriesTheGivenAssetsAndTheIcon) {
   EXPECT_EQ(context.assets.files.size(), assets.files.size());
   EXPECT_EQ(context.assets.script_sources, assets.script_sources);
   EXPECT_EQ(lookup_asset(context.assets, "/settings.html"), lookup_asset(assets, "/settings.html"));
-  const std::string png = read_file(PELL_TEST_ICON_PNG);
+  const std::string png = test_support::read_text(PELL_TEST_ICON_PNG);
   ASSERT_TRUE(context.window_icon.has_value());
   EXPECT_EQ(std::string(context.window_icon->begin(), context.window_icon->end()), png);
 }

@@ -4,12 +4,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <set>
 #include <string>
 
+#include "testing/file_text.h"
+#include "testing/temp_folder.h"
 #include "window/config/generator/page_scan.h"
 
 namespace config {
@@ -20,11 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Every file of the folder is a key, and its stream decodes to exactly that file;
 // the script sources are the hashes of the scripts as served.
 void expect_table_holds_folder(const AssetTable& table, const fs::path& folder) {
@@ -34,7 +28,7 @@ void expect_table_holds_folder(const AssetTable& table, const fs::path& folder) 
     if (!entry.is_regular_file()) continue;
     const std::string key = "/" + entry.path().lexically_relative(folder).generic_string();
     keys_on_disk.insert(key);
-    const std::string content = read_file(entry.path());
+    const std::string content = test_support::read_text(entry.path());
     const auto served = lookup_asset(table, key);
     ASSERT_TRUE(served.has_value()) << key;
     EXPECT_EQ(*served, content) << key;
@@ -138,8 +132,8 @@ TEST(ContentType, ByExtension) {
 // The generator refuses folders that cannot be a built page, so a broken page build
 // fails the program's build instead of embedding nothing.
 TEST(AssetGenerator, FailsOnMissingOrEmptyFolder) {
-  const fs::path scratch =
-      fs::temp_directory_path() / ("pell-asset-gen-test-" + std::to_string(std::random_device{}()));
+  const test_support::TempFolder folder;
+  const fs::path& scratch = folder.path();
   fs::create_directories(scratch / "empty");
   const std::string output = (scratch / "out.cpp").string();
   const auto run = [&](const std::string& args) {
@@ -151,7 +145,6 @@ TEST(AssetGenerator, FailsOnMissingOrEmptyFolder) {
   EXPECT_FALSE(fs::exists(output));
   EXPECT_EQ(run("assets " + std::string(PELL_TEST_FIXTURE_DIR) + " " + output + " f"), 0);
   EXPECT_TRUE(fs::exists(output));
-  fs::remove_all(scratch);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+#include "testing/temp_folder.h"
+
 namespace services {
 namespace {
 
@@ -73,8 +75,8 @@ TEST(AppDirs, ReadsOnlyItsThreeVariablesAndHomeFirst) {
 }
 
 TEST(AppDirs, TouchesNothingOnDisk) {
-  const auto root = std::filesystem::temp_directory_path() / "pell-app-dirs-test-missing";
-  std::filesystem::remove_all(root);
+  const test_support::TempFolder folder;
+  const auto root = folder.path() / "missing";
   const Env env = {{"LOCALAPPDATA", root.native()}};
   const AppDirs dirs = app_dirs("Pell", lookup_in(env));
   EXPECT_EQ(dirs.settings_dir, root / "Pell");

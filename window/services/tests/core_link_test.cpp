@@ -10,10 +10,11 @@
 
 #include <functional>
 
+#include "testing/file_text.h"
+#include "testing/temp_folder.h"
 #include "window/services/core_port.h"
 #include "window/services/tests/child_process.h"
 #include "window/services/tests/fake_core.h"
-#include "window/services/tests/temp_folder.h"
 
 namespace services {
 namespace {
@@ -49,6 +50,10 @@ TEST(CorePort, ParsesTrimmedDecimalPorts) {
        std::nullopt},                      // a byte-order mark is not white space
       {"5123\xe2\x80\x8b", std::nullopt},  // nor is a zero-width space
       {"+ 5", std::nullopt},
+      {"\xc0\xa0"
+       "5123",
+       std::nullopt},                  // an overlong no-break space is ill-formed, not white space
+      {"5123\xe3\x80", std::nullopt},  // nor is a cut ideographic space
   };
   for (const auto& [text, port] : cases) {
     EXPECT_EQ(parse_port(text), port) << ::testing::PrintToString(std::string(text));
@@ -148,7 +153,7 @@ class CoreLinkWithFakeCore : public ::testing::Test {
     requests = core.requests();
     return response;
   }
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   std::vector<std::string> requests;
   std::chrono::steady_clock::duration request_time{};  // of the last core_request
 };
@@ -199,11 +204,11 @@ TEST_F(CoreLinkWithFakeCore, LongRepliesUpToTheLimitAreRead) {
 }
 
 TEST(CoreLink, NoPortFileOrNobodyListeningIsNoResponse) {
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   EXPECT_FALSE(core_request(folder.path(), CoreCommand::Status));
   EXPECT_FALSE(core_request(folder.path() / "absent", CoreCommand::Status));
 
-  testing::write_text(folder.path() / "pell.port", "0");
+  test_support::write_text(folder.path() / "pell.port", "0");
   EXPECT_FALSE(core_request(folder.path(), CoreCommand::Status));
 
   // A port that nothing listens on: bind one, then let it go.
@@ -215,7 +220,7 @@ TEST(CoreLink, NoPortFileOrNobodyListeningIsNoResponse) {
   ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
   ::close(fd);
-  testing::write_text(folder.path() / "pell.port", std::to_string(ntohs(address.sin_port)));
+  test_support::write_text(folder.path() / "pell.port", std::to_string(ntohs(address.sin_port)));
   EXPECT_FALSE(core_request(folder.path(), CoreCommand::Status));
 }
 
@@ -242,19 +247,19 @@ Listener listen_on_loopback() {
 }
 
 TEST(CoreLink, ABadPortFileMakesNoConnection) {
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   const auto [listener, port] = listen_on_loopback();
   ASSERT_FALSE(port.empty());
 
   for (const std::string& text : {port + "x", "-" + port, "++" + port, "\xef\xbb\xbf" + port,
                                   port + " " + port, port + "\xff", "\xff" + port}) {
-    testing::write_text(folder.path() / "pell.port", text);
+    test_support::write_text(folder.path() / "pell.port", text);
     EXPECT_FALSE(core_request(folder.path(), CoreCommand::Status));
     pollfd entry{.fd = listener, .events = POLLIN, .revents = 0};
     EXPECT_EQ(::poll(&entry, 1, 0), 0) << "a connection came for " << ::testing::PrintToString(text);
   }
   // The same listener does see a well-formed port's connection.
-  testing::write_text(folder.path() / "pell.port", " " + port + "\r\n");
+  test_support::write_text(folder.path() / "pell.port", " " + port + "\r\n");
   EXPECT_FALSE(core_request(folder.path(), CoreCommand::Status));  // accepted by the backlog, never answered
   pollfd entry{.fd = listener, .events = POLLIN, .revents = 0};
   EXPECT_EQ(::poll(&entry, 1, 0), 1);
@@ -280,12 +285,12 @@ TEST(CoreLink, APortFileThatIsNoPlainFileOfSensibleSizeMakesNoConnection) {
       {"a link to /dev/zero", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }, false},
       {"a FIFO", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, false},
       {"one byte over the bound",
-       [&](const fs::path& file) { testing::write_text(file, padded(kMaxPortFileBytes + 1)); }, false},
-      {"just the bound", [&](const fs::path& file) { testing::write_text(file, padded(kMaxPortFileBytes)); },
-       true},
+       [&](const fs::path& file) { test_support::write_text(file, padded(kMaxPortFileBytes + 1)); }, false},
+      {"just the bound",
+       [&](const fs::path& file) { test_support::write_text(file, padded(kMaxPortFileBytes)); }, true},
   };
   for (const auto& c : cases) {
-    testing::TempFolder folder;
+    test_support::TempFolder folder;
     c.make(folder.path() / "pell.port");
     const auto child = testing::run_contained(
         [&] { return std::string(core_request(folder.path(), CoreCommand::Status) ? "answer" : "none"); });

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include "testing/temp_folder.h"
 #include "window/services/capture_endpoints_pulse.h"
 #include "window/services/tests/pulse_server.h"
-#include "window/services/tests/temp_folder.h"
 
 namespace services {
 namespace {
@@ -84,7 +84,7 @@ class InputDevicesWithPulseAudio : public ::testing::Test {
     return devices;
   }
 
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
 };
 
 TEST_F(InputDevicesWithPulseAudio, ListsMicrophonesDefaultFirstWithoutMonitors) {

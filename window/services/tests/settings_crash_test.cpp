@@ -9,10 +9,10 @@
 #include <random>
 #include <thread>
 
+#include "testing/temp_folder.h"
 #include "window/services/files.h"
 #include "window/services/settings_file.h"
 #include "window/services/settings_json.h"
-#include "window/services/tests/temp_folder.h"
 
 namespace services {
 namespace {
@@ -38,7 +38,7 @@ std::optional<std::uint64_t> next_report(int fd) {
 // first report, so that every kill lands inside a save however long a save
 // takes on this disk.
 TEST(SettingsCrashSafety, AKilledSaveLeavesACompleteFile) {
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   Settings small = default_settings();
   Settings large = default_settings();
   large.muted = true;

@@ -11,11 +11,12 @@
 #include <functional>
 #include <sstream>
 
+#include "testing/file_text.h"
+#include "testing/temp_folder.h"
 #include "window/services/files.h"
 #include "window/services/settings_file.h"
 #include "window/services/settings_json.h"
 #include "window/services/tests/settings_file_fixture.h"
-#include "window/services/tests/temp_folder.h"
 
 namespace services {
 namespace {
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 using namespace testing;
 
 TEST(SettingsFile, AnUnkeepableUnreadableFileFailsTheSaveAndStays) {
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   // A folder so deep that the temporary file's path still fits the system's
   // limit but the kept copy's longer name does not.
   const std::size_t limit = 4095;
@@ -37,7 +38,7 @@ TEST(SettingsFile, AnUnkeepableUnreadableFileFailsTheSaveAndStays) {
   ASSERT_EQ(deep.native().size(), wanted);
   fs::create_directories(deep);
   const std::string broken = "{\"muted\":";
-  testing::write_text(deep / "settings.json", broken);
+  test_support::write_text(deep / "settings.json", broken);
 
   const auto result = save_settings(deep, changed(), SettingsSource::Defaults);
   ASSERT_FALSE(result);
@@ -47,8 +48,8 @@ TEST(SettingsFile, AnUnkeepableUnreadableFileFailsTheSaveAndStays) {
 }
 
 TEST(SettingsFile, FailuresAreReportedAsOperatingSystemErrors) {
-  testing::TempFolder folder;
-  testing::write_text(folder.path() / "plain", "x");
+  test_support::TempFolder folder;
+  test_support::write_text(folder.path() / "plain", "x");
   EXPECT_EQ(save_settings(folder.path() / "plain" / "Pell", default_settings(), SettingsSource::File).error(),
             "Not a directory (os error 20)");
 
@@ -61,7 +62,7 @@ TEST(SettingsFile, FailuresAreReportedAsOperatingSystemErrors) {
 }
 
 TEST(SettingsFile, AFailedRenameLeavesTheTargetAndRemovesTheTemporaryFile) {
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   const auto target = folder.path() / "settings.json";
   fs::create_directories(target / "inside");  // a non-empty folder cannot be replaced by a file
   const auto result = save_settings(folder.path(), changed(), SettingsSource::Defaults);
@@ -88,21 +89,23 @@ TEST(SettingsFile, WhatIsNotAPlainFileOfSensibleSizeReadsAsTheDefaultsAtOnce) {
       {"a FIFO", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "defaults"},
       {"a record one byte over the bound",
        [](const fs::path& file) {
-         testing::write_text(file, muted_record_of_size(kMaxSettingsFileBytes + 1));
+         test_support::write_text(file, muted_record_of_size(kMaxSettingsFileBytes + 1));
        },
        "defaults"},
       {"a record of just the bound",
-       [](const fs::path& file) { testing::write_text(file, muted_record_of_size(kMaxSettingsFileBytes)); },
+       [](const fs::path& file) {
+         test_support::write_text(file, muted_record_of_size(kMaxSettingsFileBytes));
+       },
        "file, muted"},
       {"a link to a record",
        [](const fs::path& file) {
-         testing::write_text(file.parent_path() / "elsewhere", "{\"muted\":true}");
+         test_support::write_text(file.parent_path() / "elsewhere", "{\"muted\":true}");
          fs::create_symlink("elsewhere", file);
        },
        "file, muted"},
   };
   for (const auto& c : cases) {
-    testing::TempFolder folder;
+    test_support::TempFolder folder;
     c.make(folder.path() / "settings.json");
     const auto child = testing::run_contained([&] { return load_outcome(folder.path()); });
     EXPECT_EQ(child.ending, "exited 0") << c.name;
@@ -114,8 +117,8 @@ TEST(SettingsFile, RunningOutOfMemoryReadsAsTheDefaults) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer's allocator ends the process where the system's throws";
 #endif
-  testing::TempFolder folder;
-  testing::TempFolder small;
+  test_support::TempFolder folder;
+  test_support::TempFolder small;
   // A valid record within the bound but beyond the memory left, written
   // piece by piece so that no large block lingers in this process's heap.
   {
@@ -127,7 +130,7 @@ TEST(SettingsFile, RunningOutOfMemoryReadsAsTheDefaults) {
     out << "]}";
   }
   ASSERT_GT(fs::file_size(folder.path() / "settings.json"), kMaxSettingsFileBytes - 200);
-  testing::write_text(small.path() / "settings.json", "{\"muted\":true}");
+  test_support::write_text(small.path() / "settings.json", "{\"muted\":true}");
 
   const auto child = testing::run_in_child([&] {
     testing::limit_address_space(std::size_t{256} << 10);
@@ -149,9 +152,9 @@ TEST(SettingsFile, TheTemporaryFileNeverWritesThroughWhatStoodThere) {
       {"a hard link", [](const fs::path& t, const fs::path& o) { fs::create_hard_link(o / "victim", t); }},
   };
   for (const auto& c : cases) {
-    testing::TempFolder folder;
-    testing::TempFolder outside;
-    testing::write_text(outside.path() / "victim", "not yours");
+    test_support::TempFolder folder;
+    test_support::TempFolder outside;
+    test_support::write_text(outside.path() / "victim", "not yours");
     c.plant(folder.path() / temporary_name(), outside.path());
 
     ASSERT_TRUE(save_settings(folder.path(), changed(), SettingsSource::File)) << c.name;
@@ -169,11 +172,11 @@ TEST(SettingsFile, AFileThatCannotBeLinkedIsKeptAsACopy) {
   }
   // A file of another owner that the saving user may read but not write:
   // protected hard links refuse the link.
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   fs::permissions(folder.path(), fs::perms::all);
   const auto file = folder.path() / "settings.json";
   const std::string broken = "{\"muted\":tr";
-  testing::write_text(file, broken);
+  test_support::write_text(file, broken);
   fs::permissions(
       file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 

@@ -5,11 +5,12 @@
 #include <functional>
 #include <sstream>
 
+#include "testing/file_text.h"
+#include "testing/temp_folder.h"
 #include "window/services/files.h"
 #include "window/services/settings_file.h"
 #include "window/services/settings_json.h"
 #include "window/services/tests/settings_file_fixture.h"
-#include "window/services/tests/temp_folder.h"
 
 namespace services {
 namespace {
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 using namespace testing;
 
 TEST(SettingsFile, MissingOrBrokenFilesReadAsDefaults) {
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   EXPECT_EQ(load_settings(folder.path() / "absent"), default_settings());
   EXPECT_EQ(load_settings(folder.path()), default_settings());
 
@@ -27,11 +28,11 @@ TEST(SettingsFile, MissingOrBrokenFilesReadAsDefaults) {
        {std::string_view(""), std::string_view(" \n"), std::string_view("null"),
         std::string_view("\xef\xbb\xbf{\"muted\":true}"), std::string_view("{\"x\":\"\xff\",\"muted\":true}"),
         std::string_view("{\"muted\":true}x"), std::string_view("{\"muted\":null}")}) {
-    testing::write_text(file, text);
+    test_support::write_text(file, text);
     EXPECT_EQ(load_settings(folder.path()), default_settings()) << text;
   }
 
-  testing::write_text(file, "{\"muted\":true}\r\n\t ");
+  test_support::write_text(file, "{\"muted\":true}\r\n\t ");
   EXPECT_TRUE(load_settings(folder.path()).muted);
 
   fs::remove(file);
@@ -40,7 +41,7 @@ TEST(SettingsFile, MissingOrBrokenFilesReadAsDefaults) {
 }
 
 TEST(SettingsFile, SaveCreatesTheFolderAndWritesTheText) {
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   const auto settings_folder = folder.path() / "a" / "Pell";
   ASSERT_TRUE(save_settings(settings_folder, default_settings(), SettingsSource::Defaults));
   const std::string text = read_text(settings_folder / "settings.json");
@@ -55,8 +56,8 @@ TEST(SettingsFile, SaveCreatesTheFolderAndWritesTheText) {
 }
 
 TEST(SettingsFile, SavingDropsForeignKeys) {
-  testing::TempFolder folder;
-  testing::write_text(folder.path() / "settings.json", R"({"muted":true,"future":[1,2]})");
+  test_support::TempFolder folder;
+  test_support::write_text(folder.path() / "settings.json", R"({"muted":true,"future":[1,2]})");
   const auto loaded = load_settings_and_source(folder.path());
   ASSERT_EQ(loaded.source, SettingsSource::File);
   const Settings& s = loaded.settings;
@@ -69,9 +70,9 @@ TEST(SettingsFile, SavingDropsForeignKeys) {
 }
 
 TEST(SettingsFile, SavingOverAnUnreadableFileKeepsItsText) {
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   const std::string broken = "{\"muted\":true,}";
-  testing::write_text(folder.path() / "settings.json", broken);
+  test_support::write_text(folder.path() / "settings.json", broken);
   EXPECT_EQ(load_settings_and_source(folder.path()).source, SettingsSource::Defaults);
   ASSERT_TRUE(save_settings(folder.path(), changed(), SettingsSource::Defaults));
   EXPECT_EQ(load_settings(folder.path()), changed());
@@ -88,13 +89,13 @@ TEST(SettingsFile, SavingOverAnUnreadableFileKeepsItsText) {
 }
 
 TEST(SettingsFile, TheBackupFollowsWhatTheLoadSaw) {
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   const auto file = folder.path() / "settings.json";
   const std::string whole = "{\"muted\":true,\"words\":[\"mine\"]}\n";
 
   // A writer caught half-way: the load sees a broken text; by the save the
   // writer has finished the same file, which now reads well.
-  testing::write_text(file, whole.substr(0, 10));
+  test_support::write_text(file, whole.substr(0, 10));
   const auto loaded = load_settings_and_source(folder.path());
   ASSERT_EQ(loaded.source, SettingsSource::Defaults);
   {
@@ -106,11 +107,11 @@ TEST(SettingsFile, TheBackupFollowsWhatTheLoadSaw) {
   EXPECT_EQ(kept_texts(folder.path()), std::vector<std::string>{whole}) << "the text the load missed is kept";
 
   // The other way round: read well, then broken by the time of the save.
-  testing::TempFolder other;
-  testing::write_text(other.path() / "settings.json", whole);
+  test_support::TempFolder other;
+  test_support::write_text(other.path() / "settings.json", whole);
   const auto read_well = load_settings_and_source(other.path());
   ASSERT_EQ(read_well.source, SettingsSource::File);
-  testing::write_text(other.path() / "settings.json", "{\"mut");
+  test_support::write_text(other.path() / "settings.json", "{\"mut");
   ASSERT_TRUE(save_settings(other.path(), read_well.settings, read_well.source));
   EXPECT_EQ(kept_texts(other.path()), std::vector<std::string>{"{\"mut"});
 }

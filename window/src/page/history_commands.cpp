@@ -1,5 +1,6 @@
 #include "window/src/page/history_commands.h"
 
+#include <cassert>
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -73,6 +74,7 @@ Answer history(const AppState& state, const std::string& query, const PageServic
       entries = matching_entries(store, search_text);
     }
   }
+  assert(entries.size() <= kHistoryLimit);
   return history_items_json(entries, seconds_since_epoch(services.clock()));
 }
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "shell/tests/x_session.h"
+#include "testing/temp_folder.h"
 #include "window/services/tests/fake_core.h"
 #include "window/services/tests/pulse_server.h"
-#include "window/services/tests/temp_folder.h"
 
 namespace window::testing {
 
@@ -104,9 +104,9 @@ class RealWindow : public ::testing::Test {
   shell::testing::XSession x_{true};
 
  private:
-  shell::testing::TempDir home_;
-  shell::testing::TempDir logs_;
-  services::testing::TempFolder audio_folder_;
+  test_support::TempFolder home_;
+  test_support::TempFolder logs_;
+  test_support::TempFolder audio_folder_;
   std::optional<services::testing::PulseServer> audio_;
   std::optional<services::testing::FakeCore> core_;
   shell::testing::Child program_;

@@ -8,6 +8,7 @@
 namespace shell::testing {
 namespace {
 
+using test_support::TempFolder;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -36,8 +37,8 @@ class ShellE2E : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(x.ok()) << x.error(); }
 
   XSession x{false};
-  TempDir home;
-  TempDir logs;
+  TempFolder home;
+  TempFolder logs;
 };
 
 TEST_F(ShellE2E, ThePolicyRefusesUnhashedInlineScriptsAndRunsTheHashedModule) {

@@ -8,8 +8,9 @@
 #include <string>
 #include <thread>
 
+#include "testing/file_text.h"
+#include "testing/temp_folder.h"
 #include "window/services/core_link.h"
-#include "window/services/tests/temp_folder.h"
 
 namespace services {
 namespace {
@@ -75,11 +76,11 @@ class LoopbackCore {
 
 class CoreLinkOnWindows : public ::testing::Test {
  protected:
-  void write_port(const std::string& text) { testing::write_text(folder.path() / "pell.port", text); }
+  void write_port(const std::string& text) { test_support::write_text(folder.path() / "pell.port", text); }
   std::optional<Response> ask(CoreCommand command = CoreCommand::Status) {
     return core_request(folder.path(), command);
   }
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
 };
 
 TEST_F(CoreLinkOnWindows, SendsTheRequestLineAndParsesTheReply) {

@@ -6,12 +6,12 @@
 
 #include <string>
 
+#include "testing/temp_folder.h"
 #include "window/services/app_dirs.h"
 #include "window/services/environment.h"
 #include "window/services/files.h"
 #include "window/services/settings_file.h"
 #include "window/services/settings_json.h"
-#include "window/services/tests/temp_folder.h"
 
 namespace services {
 namespace {
@@ -34,7 +34,7 @@ std::string read_all(HANDLE file) {
 }
 
 TEST(FilesOnWindows, ReplacingAFileWithoutReaders) {
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   const auto target = folder.path() / "settings.json";
   const auto temporary = folder.path() / "settings.tmp-1";
   ASSERT_TRUE(write_new_file_synced(target, "old\n"));
@@ -51,7 +51,7 @@ TEST(FilesOnWindows, ReplacingAFileWithoutReaders) {
 // opened; refused, the target keeps its whole text, no temporary file is
 // left, and the next save after the reader has gone goes through.
 TEST(FilesOnWindows, ReplacingWhileAReaderHoldsTheTargetLosesNothing) {
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   Settings settings = default_settings();
   ASSERT_TRUE(save_settings(folder.path(), settings, SettingsSource::File));
   const auto target = folder.path() / "settings.json";
@@ -79,7 +79,7 @@ TEST(FilesOnWindows, ReplacingWhileAReaderHoldsTheTargetLosesNothing) {
 }
 
 TEST(FilesOnWindows, AReaderHoldingTheTemporaryFileDoesNotStopTheWrite) {
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   const auto path = folder.path() / "held";
   ASSERT_TRUE(write_new_file_synced(path, "first, longer text"));
   const HANDLE reader = open_for_reading(path);
@@ -92,7 +92,7 @@ TEST(FilesOnWindows, AReaderHoldingTheTemporaryFileDoesNotStopTheWrite) {
 
 TEST(FilesOnWindows, FailuresCarryTheWindowsErrorCode) {
   EXPECT_EQ(current_process_id(), GetCurrentProcessId());
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   const auto missing = read_file(folder.path() / "missing", kMaxSettingsFileBytes);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().value(), ERROR_FILE_NOT_FOUND);

@@ -24,12 +24,12 @@
 #include "core/src/history/history.h"
 #include "core/src/history/recent_entries.h"
 #include "core/src/history/scripts.h"
+#include "testing/temp_folder.h"
 #include "window/services/core_link.h"
 #include "window/services/input_devices.h"
 #include "window/services/settings_file.h"
 #include "window/services/tests/fake_core.h"
 #include "window/services/tests/pulse_server.h"
-#include "window/services/tests/temp_folder.h"
 #include "window/src/page/history_commands.h"
 #include "window/src/page/settings_view.h"
 #include "window/src/page/view_snapshot.h"
@@ -234,8 +234,8 @@ int main(int argc, char** argv) {
 
   const std::int64_t rows =
       std::getenv("PELL_BENCH_ROWS") ? std::atoll(std::getenv("PELL_BENCH_ROWS")) : 1000000;
-  services::testing::TempFolder data;
-  services::testing::TempFolder pulse_folder;
+  test_support::TempFolder data;
+  test_support::TempFolder pulse_folder;
   Setup bench;
   bench.state.dirs = {history_folder(rows), data.path(), data.path() / "Logs", data.path()};
   bench.state.ui_words = words::load_words("pell", "en");

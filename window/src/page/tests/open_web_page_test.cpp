@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "window/services/tests/temp_folder.h"
+#include "testing/temp_folder.h"
 
 namespace window {
 namespace {
@@ -68,7 +68,7 @@ class OpenWebPage : public ::testing::Test {
     return text.str();
   }
 
-  services::testing::TempFolder folder_;
+  test_support::TempFolder folder_;
   fs::path record_ = folder_.path() / "arguments";
   std::string saved_path_;
 };

@@ -9,17 +9,16 @@
 #include <chrono>
 #include <expected>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "shell/shell.h"
+#include "testing/file_text.h"
+#include "testing/temp_folder.h"
 #include "window/services/core_link.h"
 #include "window/services/settings_file.h"
-#include "window/services/tests/temp_folder.h"
 #include "window/src/page/app_state.h"
 #include "window/src/page/dispatch.h"
 #include "window/src/page/page_services.h"
@@ -39,14 +38,8 @@ inline std::string core_command_name(services::CoreCommand command) {
   return "?";
 }
 
-inline std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-using services::testing::write_text;
+using test_support::read_text;
+using test_support::write_text;
 
 class PageFixture : public ::testing::Test {
  protected:
@@ -138,7 +131,7 @@ class PageFixture : public ::testing::Test {
 
  private:
   std::mutex calls_mutex_;
-  services::testing::TempFolder data_;
+  test_support::TempFolder data_;
   std::any managed_;
 };
 
