@@ -47,7 +47,7 @@ class DispatchTest : public ::testing::Test {
     commands_.ready = [this](const shell::Window& w) { return body("ready", w.label(), "null"); };
   }
 
-  Answer body(std::string name, const std::string& input, std::string json) {
+  Answer body(const std::string& name, const std::string& input, std::string json) {
     ran_.push_back(name + "(" + input + ")");
     return json;
   }
