@@ -14,6 +14,10 @@ endif()
 add_library(pell_options INTERFACE)
 target_include_directories(pell_options INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
 target_compile_options(pell_options INTERFACE -Wall -Wextra)
+# Only our own targets link pell_options, so third-party/ keeps its warnings as warnings.
+if(PELL_WERROR)
+  target_compile_options(pell_options INTERFACE -Werror)
+endif()
 
 if(PELL_SANITIZE)
   target_compile_options(pell_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer

@@ -1,8 +1,9 @@
 # Cross-builds for 64-bit Windows with Debian's mingw-w64 (posix threads, so that
-# std::thread and std::mutex work) and runs the test programs under Wine:
+# std::thread and std::mutex work) and runs the test programs under Wine; the
+# preset "windows" of CMakePresets.json uses it:
 #
-#   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/windows-mingw.cmake
-#   cmake --build build-win -j4 && (cd build-win && ctest -j4)
+#   cmake --preset windows
+#   cmake --build --preset windows -j4 && ctest --preset windows -j4
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

@@ -75,6 +75,12 @@ class Reader {
   Result<void> expect_literal(std::string_view word);
   Result<std::string_view> number_token(bool& integral);
   Result<void> scan_string(std::string* out, bool lone_surrogates_ok);
+  Result<void> scan_plain_run(std::string* out);
+  Result<void> scan_escape(std::string* out, bool lone_surrogates_ok);
+  Result<bool> skip_value_start(std::string& open);
+  Result<void> skip_scalar(char c);
+  Result<bool> skip_closes(std::string& open);
+  Result<void> skip_key();
   Result<void> open(char bracket);
 
   std::string_view text_;

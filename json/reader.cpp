@@ -1,5 +1,6 @@
 #include <cassert>
 #include <charconv>
+#include <utility>
 
 #include "json/json.h"
 #include "text/utf8.h"
@@ -22,6 +23,50 @@ int hex_value(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+// The character a one-letter escape (after the backslash) stands for, or 0 for
+// 'u' and for letters that are no escape.
+char simple_escape(char letter) {
+  switch (letter) {
+    case '"':
+      return '"';
+    case '\\':
+      return '\\';
+    case '/':
+      return '/';
+    case 'b':
+      return '\b';
+    case 'f':
+      return '\f';
+    case 'n':
+      return '\n';
+    case 'r':
+      return '\r';
+    case 't':
+      return '\t';
+    default:
+      return 0;
+  }
+}
+
+// The value of the four hex digits at `at`, or -1.
+int hex4_at(std::string_view text, std::size_t at) {
+  if (at + 4 > text.size()) return -1;
+  int value = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const int digit = hex_value(text[at + i]);
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+bool is_high_surrogate(int unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool is_low_surrogate(int unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
 }  // namespace
@@ -94,101 +139,66 @@ Result<void> Reader::scan_string(std::string* out, bool lone_surrogates_ok) {
       return {};
     }
     if (static_cast<unsigned char>(c) < 0x20) return std::unexpected(error("control character in string"));
-    if (c != '\\') {
-      // Copy the longest run of plain bytes at once.
-      std::size_t end = pos_;
-      while (end < text_.size()) {
-        const unsigned char b = static_cast<unsigned char>(text_[end]);
-        if (b == '"' || b == '\\' || b < 0x20) break;
-        if (b < 0x80) {
-          ++end;
-          continue;
-        }
-        const std::size_t length = utf8::sequence_length(text_.substr(end));
-        if (length == 0) {
-          pos_ = end;
-          return std::unexpected(error("invalid UTF-8 in string"));
-        }
-        end += length;
-      }
-      if (out) out->append(text_.substr(pos_, end - pos_));
-      pos_ = end;
-      continue;
-    }
-    // An escape sequence.
-    if (pos_ + 1 >= text_.size()) return std::unexpected(error("unterminated string"));
-    const char e = text_[pos_ + 1];
-    pos_ += 2;
-    char plain = 0;
-    switch (e) {
-      case '"':
-        plain = '"';
-        break;
-      case '\\':
-        plain = '\\';
-        break;
-      case '/':
-        plain = '/';
-        break;
-      case 'b':
-        plain = '\b';
-        break;
-      case 'f':
-        plain = '\f';
-        break;
-      case 'n':
-        plain = '\n';
-        break;
-      case 'r':
-        plain = '\r';
-        break;
-      case 't':
-        plain = '\t';
-        break;
-      case 'u':
-        break;
-      default:
-        pos_ -= 2;
-        return std::unexpected(error("invalid escape"));
-    }
-    if (plain) {
-      if (out) *out += plain;
-      continue;
-    }
-    const auto read_hex4 = [this](std::size_t at) -> int {
-      if (at + 4 > text_.size()) return -1;
-      int value = 0;
-      for (std::size_t i = 0; i < 4; ++i) {
-        const int digit = hex_value(text_[at + i]);
-        if (digit < 0) return -1;
-        value = value * 16 + digit;
-      }
-      return value;
-    };
-    const int unit = read_hex4(pos_);
-    if (unit < 0) return std::unexpected(error("invalid \\u escape"));
-    pos_ += 4;
-    char32_t cp = static_cast<char32_t>(unit);
-    bool lone = false;
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-      // A high surrogate counts only with an escaped low surrogate right after it.
-      const int low =
-          pos_ + 1 < text_.size() && text_[pos_] == '\\' && text_[pos_ + 1] == 'u' ? read_hex4(pos_ + 2) : -1;
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        cp = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
-        pos_ += 6;
-      } else {
-        lone = true;
-      }
-    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-      lone = true;
-    }
-    if (lone) {
-      if (out && !lone_surrogates_ok) return std::unexpected(error("lone surrogate in string"));
-      cp = 0xFFFD;
-    }
-    if (out) utf8::append(*out, cp);
+    auto scanned = c == '\\' ? scan_escape(out, lone_surrogates_ok) : scan_plain_run(out);
+    if (!scanned) return scanned;
   }
+}
+
+// Copies the longest run of plain bytes at pos_ at once.
+Result<void> Reader::scan_plain_run(std::string* out) {
+  std::size_t end = pos_;
+  while (end < text_.size()) {
+    const auto b = static_cast<unsigned char>(text_[end]);
+    if (b == '"' || b == '\\' || b < 0x20) break;
+    if (b < 0x80) {
+      ++end;
+      continue;
+    }
+    const std::size_t length = utf8::sequence_length(text_.substr(end));
+    if (length == 0) {
+      pos_ = end;
+      return std::unexpected(error("invalid UTF-8 in string"));
+    }
+    end += length;
+  }
+  if (out) out->append(text_.substr(pos_, end - pos_));
+  pos_ = end;
+  return {};
+}
+
+// Scans the escape sequence whose backslash is at pos_.
+Result<void> Reader::scan_escape(std::string* out, bool lone_surrogates_ok) {
+  if (pos_ + 1 >= text_.size()) return std::unexpected(error("unterminated string"));
+  const char letter = text_[pos_ + 1];
+  if (const char plain = simple_escape(letter)) {
+    pos_ += 2;
+    if (out) *out += plain;
+    return {};
+  }
+  if (letter != 'u') return std::unexpected(error("invalid escape"));
+  pos_ += 2;
+  const int unit = hex4_at(text_, pos_);
+  if (unit < 0) return std::unexpected(error("invalid \\u escape"));
+  pos_ += 4;
+  auto cp = static_cast<char32_t>(unit);
+  bool lone = is_low_surrogate(unit);
+  if (is_high_surrogate(unit)) {
+    // A high surrogate counts only with an escaped low surrogate right after it.
+    const int low = pos_ + 1 < text_.size() && text_[pos_] == '\\' && text_[pos_ + 1] == 'u'
+                        ? hex4_at(text_, pos_ + 2)
+                        : -1;
+    lone = !is_low_surrogate(low);
+    if (!lone) {
+      cp = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
+      pos_ += 6;
+    }
+  }
+  if (lone) {
+    if (out && !lone_surrogates_ok) return std::unexpected(error("lone surrogate in string"));
+    cp = 0xFFFD;
+  }
+  if (out) utf8::append(*out, cp);
+  return {};
 }
 
 Result<std::string> Reader::string() {
@@ -327,64 +337,83 @@ Result<void> Reader::skip() {
   std::string open;
   for (;;) {
     // Here a value starts.
-    skip_space();
-    if (pos_ >= text_.size()) return std::unexpected(error("expected a value"));
-    const char c = text_[pos_];
-    bool closed_at_once = false;
-    if (c == '{' || c == '[') {
-      ++pos_;
-      skip_space();
-      const char close = c == '{' ? '}' : ']';
-      if (pos_ < text_.size() && text_[pos_] == close) {
-        ++pos_;
-        closed_at_once = true;
-      } else {
-        open += c;
-      }
-    } else if (c == '"') {
-      if (auto r = scan_string(nullptr, true); !r) return r;
-    } else if (c == 't') {
-      if (auto r = expect_literal("true"); !r) return r;
-    } else if (c == 'f') {
-      if (auto r = expect_literal("false"); !r) return r;
-    } else if (c == 'n') {
-      if (auto r = expect_literal("null"); !r) return r;
-    } else if (c == '-' || is_digit(c)) {
-      bool integral = false;
-      if (auto r = number_token(integral); !r) return std::unexpected(r.error());
-    } else {
-      return std::unexpected(error("expected a value"));
-    }
-    const bool opened = !closed_at_once && (c == '{' || c == '[');
+    auto opened = skip_value_start(open);
+    if (!opened) return std::unexpected(std::move(opened.error()));
     // After a value (or right after an opening bracket): close what ends here,
     // then find where the next value starts.
-    bool need_key = opened && c == '{';
-    if (!opened) {
-      for (;;) {
-        if (open.empty()) return {};
-        skip_space();
-        const char close = open.back() == '{' ? '}' : ']';
-        if (pos_ < text_.size() && text_[pos_] == close) {
-          ++pos_;
-          open.pop_back();
-          continue;
-        }
-        if (pos_ >= text_.size() || text_[pos_] != ',')
-          return std::unexpected(error("expected ',' or a close"));
-        ++pos_;
-        need_key = open.back() == '{';
-        break;
-      }
+    if (!*opened) {
+      auto more = skip_closes(open);
+      if (!more) return std::unexpected(std::move(more.error()));
+      if (!*more) return {};
     }
-    if (need_key) {
-      skip_space();
-      if (pos_ >= text_.size() || text_[pos_] != '"') return std::unexpected(error("expected a key"));
-      if (auto r = scan_string(nullptr, true); !r) return r;
-      skip_space();
-      if (pos_ >= text_.size() || text_[pos_] != ':') return std::unexpected(error("expected ':'"));
-      ++pos_;
+    if (open.back() == '{') {
+      if (auto key = skip_key(); !key) return key;
     }
   }
+}
+
+// Passes over a scalar value, or over the opening bracket of a container (and its
+// closing one when it is empty). True when it leaves a container open, pushed onto `open`.
+Result<bool> Reader::skip_value_start(std::string& open) {
+  skip_space();
+  if (pos_ >= text_.size()) return std::unexpected(error("expected a value"));
+  const char c = text_[pos_];
+  if (c == '{' || c == '[') {
+    ++pos_;
+    skip_space();
+    const char close = c == '{' ? '}' : ']';
+    if (pos_ < text_.size() && text_[pos_] == close) {
+      ++pos_;
+      return false;
+    }
+    open += c;
+    return true;
+  }
+  if (auto scalar = skip_scalar(c); !scalar) return std::unexpected(std::move(scalar.error()));
+  return false;
+}
+
+// Passes over the scalar value that starts with `c` at pos_.
+Result<void> Reader::skip_scalar(char c) {
+  if (c == '"') return scan_string(nullptr, true);
+  if (c == 't') return expect_literal("true");
+  if (c == 'f') return expect_literal("false");
+  if (c == 'n') return expect_literal("null");
+  if (c == '-' || is_digit(c)) {
+    bool integral = false;
+    if (auto r = number_token(integral); !r) return std::unexpected(std::move(r.error()));
+    return {};
+  }
+  return std::unexpected(error("expected a value"));
+}
+
+// After a value: passes over the closing brackets of `open` that follow, popping them,
+// then over the comma before the next value. False when every container is closed.
+Result<bool> Reader::skip_closes(std::string& open) {
+  while (!open.empty()) {
+    skip_space();
+    const char close = open.back() == '{' ? '}' : ']';
+    if (pos_ < text_.size() && text_[pos_] == close) {
+      ++pos_;
+      open.pop_back();
+      continue;
+    }
+    if (pos_ >= text_.size() || text_[pos_] != ',') return std::unexpected(error("expected ',' or a close"));
+    ++pos_;
+    return true;
+  }
+  return false;
+}
+
+// Passes over an object member's key and its colon.
+Result<void> Reader::skip_key() {
+  skip_space();
+  if (pos_ >= text_.size() || text_[pos_] != '"') return std::unexpected(error("expected a key"));
+  if (auto r = scan_string(nullptr, true); !r) return r;
+  skip_space();
+  if (pos_ >= text_.size() || text_[pos_] != ':') return std::unexpected(error("expected ':'"));
+  ++pos_;
+  return {};
 }
 
 Result<void> Reader::finish() {

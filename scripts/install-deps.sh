@@ -14,6 +14,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # fuzzing (clang 16: its concepts support is what libstdc++'s <expected> needs)
   clang-16 libclang-rt-16-dev
+  # static analysis (clang-tidy 16, for the same reason; scripts/tidy.sh)
+  clang-tidy-16
   # browser tests
   chromium
   # end-to-end tests: display, window manager, audio server, desktop tools

@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target pell-window
+cmake --preset normal >/dev/null
+cmake --build --preset normal -j "$(nproc)" --target pell-window
 exec build/window/pell-window "$@"

@@ -47,7 +47,7 @@ constexpr const char* kCjkPattern = "%\u4F1A\u8B70%";
 std::filesystem::path database_for(std::int64_t rows) {
   const auto folder = std::filesystem::temp_directory_path() / "pell-core-bench";
   std::filesystem::create_directories(folder);
-  const auto path = folder / ("history-" + std::to_string(rows) + ".sqlite");
+  auto path = folder / ("history-" + std::to_string(rows) + ".sqlite");
   history_bench::ensure_generated_history(path, rows);
   return path;
 }
@@ -113,7 +113,7 @@ std::vector<HistoryEntry> raw_fetch(RawConnection& raw, std::vector<std::int64_t
   return raw_entries(fetch);
 }
 
-void store_recent(benchmark::State& state, std::filesystem::path path) {
+void store_recent(benchmark::State& state, const std::filesystem::path& path) {
   history::History store(path);
   for (auto _ : state) {
     auto entries = history::recent_entries(store, kKept);
@@ -122,7 +122,7 @@ void store_recent(benchmark::State& state, std::filesystem::path path) {
   }
 }
 
-void raw_recent(benchmark::State& state, std::filesystem::path path) {
+void raw_recent(benchmark::State& state, const std::filesystem::path& path) {
   RawConnection raw(path, false);
   sqlite3_stmt* statement = raw.prepare("SELECT id, text, at, app FROM dictations ORDER BY id DESC LIMIT ?");
   for (auto _ : state) {
@@ -132,7 +132,7 @@ void raw_recent(benchmark::State& state, std::filesystem::path path) {
   }
 }
 
-void store_search(benchmark::State& state, std::filesystem::path path, const char* query) {
+void store_search(benchmark::State& state, const std::filesystem::path& path, const char* query) {
   history::History store(path);
   auto reader = std::move(*history::open_reader(store));
   std::size_t matches = 0;
@@ -146,7 +146,7 @@ void store_search(benchmark::State& state, std::filesystem::path path, const cha
   state.counters["matches"] = static_cast<double>(matches);
 }
 
-void raw_search_prefix(benchmark::State& state, std::filesystem::path path) {
+void raw_search_prefix(benchmark::State& state, const std::filesystem::path& path) {
   history::History store(path);  // keeps the read-write side open, as in the store's case
   (void)history::recent_entries(store, 0);
   RawConnection raw(path, true);
@@ -159,7 +159,7 @@ void raw_search_prefix(benchmark::State& state, std::filesystem::path path) {
   }
 }
 
-void raw_search_cjk(benchmark::State& state, std::filesystem::path path) {
+void raw_search_cjk(benchmark::State& state, const std::filesystem::path& path) {
   history::History store(path);
   (void)history::recent_entries(store, 0);
   RawConnection raw(path, true);
@@ -210,8 +210,9 @@ std::string long_phrases(std::size_t count) {
   return text;
 }
 
-void store_search_pasted(benchmark::State& state, std::filesystem::path path, std::string query) {
-  store_search(state, std::move(path), query.c_str());
+void store_search_pasted(benchmark::State& state, const std::filesystem::path& path,
+                         const std::string& query) {
+  store_search(state, path, query.c_str());
 }
 
 using history_bench::RatioReporter;
@@ -270,12 +271,15 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
+  // The name a case's side ran under, e.g. "recent/store/10000".
+  const auto ran_as = [](const std::string& name, const char* side, std::int64_t rows) {
+    return name + "/" + side + "/" + std::to_string(rows);
+  };
   std::printf("\n%-22s %10s %14s %14s %12s\n", "case", "dictations", "store", "raw", "store/raw");
   for (const std::string& name : cases) {
     for (std::int64_t rows : sizes()) {
-      const std::string n = "/" + std::to_string(rows);
-      const auto store = reporter.times.find(name + "/store" + n);
-      const auto raw = reporter.times.find(name + "/raw" + n);
+      const auto store = reporter.times.find(ran_as(name, "store", rows));
+      const auto raw = reporter.times.find(ran_as(name, "raw", rows));
       if (store == reporter.times.end() || raw == reporter.times.end()) continue;
       std::printf("%-22s %10lld %12.1fus %12.1fus %12.3f\n", name.c_str(), static_cast<long long>(rows),
                   store->second / 1e3, raw->second / 1e3, store->second / raw->second);

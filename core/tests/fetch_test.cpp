@@ -23,7 +23,8 @@ class FetchTest : public ::testing::Test {
   void SetUp() override {
     auto core = history_test::core_connection(path);
     for (std::int64_t id : {1, 5, 7, 9, -3}) {
-      history_test::insert_entry(core.get(), "entry " + std::to_string(id), 10.0 + id, "App", id);
+      history_test::insert_entry(core.get(), "entry " + std::to_string(id), 10.0 + static_cast<double>(id),
+                                 "App", id);
     }
     reader = std::move(*history::open_reader(store));
     ASSERT_TRUE(reader);

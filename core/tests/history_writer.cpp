@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
 
   long inserted = 0;
   for (long n = 0; !input_closed(); ++n) {
-    const int result =
-        insert(statement, "dictation number " + std::to_string(n) + " from the writer", 1.7e9 + n);
+    const int result = insert(statement, "dictation number " + std::to_string(n) + " from the writer",
+                              1.7e9 + static_cast<double>(n));
     if (result == SQLITE_DONE) {
       ++inserted;
     } else if ((result & 0xFF) != SQLITE_BUSY) {
@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
   }
   std::printf("%ld\n", inserted);
   for (long n = 0; n < std::atol(argv[2]); ++n) {
-    if (insert(statement, "dictation after the wipes " + std::to_string(n), 1.8e9 + n) != SQLITE_DONE)
+    if (insert(statement, "dictation after the wipes " + std::to_string(n), 1.8e9 + static_cast<double>(n)) !=
+        SQLITE_DONE)
       return fail(db, "insert after the close");
     std::printf("%lld\n", static_cast<long long>(sqlite3_last_insert_rowid(db)));
   }

@@ -50,6 +50,7 @@ TEST_F(StatementCacheTest, SameTextCompilesOnce) {
 TEST_F(StatementCacheTest, SixtyFifthTextEmptiesTheWholeCache) {
   auto text = [](int i) { return "SELECT " + std::to_string(i); };
   std::vector<sqlite3_stmt*> statements;
+  statements.reserve(64);
   for (int i = 0; i < 64; ++i) statements.push_back(*history::prepare_cached(*database, text(i)));
   ASSERT_EQ(database->statements().statements.size(), 64u);
 

@@ -21,32 +21,31 @@ TEST(JsonWriter, EscapesOnlyWhatTheGrammarRequires) {
 }
 
 // The escaping rules one byte at a time, as the writer's fast scan must agree with.
-std::string escaped_bytewise(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      const char* named = c == '\b'   ? "\\b"
-                          : c == '\t' ? "\\t"
-                          : c == '\n' ? "\\n"
-                          : c == '\f' ? "\\f"
-                          : c == '\r' ? "\\r"
-                                      : nullptr;
-      if (named) {
-        out += named;
-      } else {
-        static constexpr char kHex[] = "0123456789abcdef";
-        out += "\\u00";
-        out += kHex[byte >> 4];
-        out += kHex[byte & 0xF];
-      }
-    } else {
-      out += c;
+std::string escaped_byte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (c == '"' || c == '\\') return std::string{'\\', c};
+  if (byte >= 0x20) return std::string(1, c);
+  switch (c) {
+    case '\b':
+      return "\\b";
+    case '\t':
+      return "\\t";
+    case '\n':
+      return "\\n";
+    case '\f':
+      return "\\f";
+    case '\r':
+      return "\\r";
+    default: {
+      static constexpr char kHex[] = "0123456789abcdef";
+      return std::string("\\u00") + kHex[byte >> 4] + kHex[byte & 0xF];
     }
   }
+}
+
+std::string escaped_bytewise(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) out += escaped_byte(c);
   return out + '"';
 }
 

@@ -23,11 +23,11 @@ inline constexpr std::chrono::milliseconds kConnectTimeout{250};
 // From the connection to the last byte of the reply line.
 inline constexpr std::chrono::milliseconds kExchangeTimeout{500};
 // A reply line longer than this (line feed included) counts as no reply.
-inline constexpr std::size_t kMaxReplyLine = 64 * 1024;
+inline constexpr std::size_t kMaxReplyLine = std::size_t{64} * 1024;
 
 // A port file larger than this holds no port: the port takes at most six
 // characters, and the rest is room for white space around it.
-inline constexpr std::size_t kMaxPortFileBytes = 4 * 1024;
+inline constexpr std::size_t kMaxPortFileBytes = std::size_t{4} * 1024;
 
 // Reads the port from <port_folder>/pell.port, sends the command and returns
 // the core's reply; nothing when any step fails (no port file, one that is not

@@ -15,7 +15,7 @@ namespace services {
 // stays well below it. At the bound a command spends some tens of
 // milliseconds reading and parsing; an unbounded file could fill the memory or
 // hold the window for seconds.
-inline constexpr std::size_t kMaxSettingsFileBytes = 1024 * 1024;
+inline constexpr std::size_t kMaxSettingsFileBytes = std::size_t{1024} * 1024;
 
 // Where a loaded record came from.
 enum class SettingsSource {

@@ -35,7 +35,7 @@ class DispatchTest : public ::testing::Test {
     std::any_cast<AppState>(&state_)->ui_words.lang = "en";
   }
 
-  Answer body(std::string name, const std::string& input, std::string json) {
+  Answer body(const std::string& name, const std::string& input, std::string json) {
     ran_.push_back(name + "(" + input + ")");
     return json;
   }

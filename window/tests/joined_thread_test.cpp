@@ -32,13 +32,13 @@ Seen look_around() {
 }
 
 TEST(JoinedThread, RunsTheJobToItsEndOnANamedThreadWithTheStackAsked) {
-  constexpr std::size_t eight_mib = 8 * 1024 * 1024;
+  constexpr std::size_t eight_mib = std::size_t{8} * 1024 * 1024;
   Seen seen;
   const auto done = run_on_joined_thread("app-context", eight_mib, [&seen] { seen = look_around(); });
   ASSERT_TRUE(done) << done.error();
   EXPECT_NE(seen.thread, std::this_thread::get_id());
   EXPECT_GE(seen.stack_size, eight_mib);
-  EXPECT_LT(seen.stack_size, eight_mib + 1024 * 1024);
+  EXPECT_LT(seen.stack_size, eight_mib + std::size_t{1024} * 1024);
   EXPECT_EQ(seen.name, "app-context");
 
   ASSERT_TRUE(

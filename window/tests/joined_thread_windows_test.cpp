@@ -35,7 +35,7 @@ Seen look_around() {
 }
 
 TEST(JoinedThreadOnWindows, RunsTheJobToItsEndOnANamedThreadWithTheStackAsked) {
-  constexpr std::size_t eight_mib = 8 * 1024 * 1024;
+  constexpr std::size_t eight_mib = std::size_t{8} * 1024 * 1024;
   Seen seen;
   const auto done = run_on_joined_thread("app-context", eight_mib, [&seen] { seen = look_around(); });
   ASSERT_TRUE(done) << done.error();

@@ -55,7 +55,7 @@ TEST(NormalizeLanguage, CodesLiveForTheRun) {
 using Variables = std::map<std::string, std::string>;
 
 std::string_view choose(std::vector<std::string> preferred, std::optional<std::string> locale,
-                        Variables variables) {
+                        const Variables& variables) {
   return choose_language({
       .preferred_ui_languages = std::move(preferred),
       .locale_name = std::move(locale),
@@ -94,7 +94,7 @@ TEST(ChooseLanguage, EnvironmentDecidesWhenTheSystemReportsNothing) {
   };
   for (const auto& [variables, code] : cases) {
     std::string shown;
-    for (const auto& [name, value] : variables) shown += name + "=" + value + " ";
+    for (const auto& [name, value] : variables) shown.append(name).append("=").append(value).append(" ");
     EXPECT_EQ(choose({}, std::nullopt, variables), code) << shown;
   }
 }

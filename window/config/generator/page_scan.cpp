@@ -39,6 +39,25 @@ struct OpenTag {
   bool has_src = false;
 };
 
+bool ends_attribute_name(char c) {
+  return is_space(c) || c == '=' || c == '>' || c == '/';
+}
+
+// From just after an attribute's name: past its "= value" when it has one (white
+// space around '=' allowed). npos when a quoted value is never closed.
+std::size_t skip_attribute_value(std::string_view html, std::size_t pos) {
+  while (pos < html.size() && is_space(html[pos])) ++pos;
+  if (pos >= html.size() || html[pos] != '=') return pos;
+  ++pos;
+  while (pos < html.size() && is_space(html[pos])) ++pos;
+  if (pos < html.size() && (html[pos] == '"' || html[pos] == '\'')) {
+    const std::size_t close = html.find(html[pos], pos + 1);
+    return close == std::string_view::npos ? std::string_view::npos : close + 1;
+  }
+  while (pos < html.size() && !is_space(html[pos]) && html[pos] != '>') ++pos;
+  return pos;
+}
+
 // Reads the attributes of a start tag from just after its name up to its '>',
 // honouring quoted values (which may hold '>').
 OpenTag read_open_tag(std::string_view html, std::size_t pos) {
@@ -54,25 +73,12 @@ OpenTag read_open_tag(std::string_view html, std::size_t pos) {
       continue;
     }
     const std::size_t name_start = pos;
-    while (pos < html.size() && !is_space(html[pos]) && html[pos] != '=' && html[pos] != '>' &&
-           html[pos] != '/') {
-      ++pos;
-    }
+    while (pos < html.size() && !ends_attribute_name(html[pos])) ++pos;
     std::string name(html.substr(name_start, pos - name_start));
     std::ranges::transform(name, name.begin(), lower_ascii);
     if (name == "src") tag.has_src = true;
-    while (pos < html.size() && is_space(html[pos])) ++pos;
-    if (pos < html.size() && html[pos] == '=') {
-      ++pos;
-      while (pos < html.size() && is_space(html[pos])) ++pos;
-      if (pos < html.size() && (html[pos] == '"' || html[pos] == '\'')) {
-        const std::size_t close = html.find(html[pos], pos + 1);
-        if (close == std::string_view::npos) return tag;
-        pos = close + 1;
-      } else {
-        while (pos < html.size() && !is_space(html[pos]) && html[pos] != '>') ++pos;
-      }
-    }
+    pos = skip_attribute_value(html, pos);
+    if (pos == std::string_view::npos) return tag;
   }
   return tag;
 }

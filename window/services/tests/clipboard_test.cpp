@@ -48,6 +48,7 @@ class ClipboardOnX : public ::testing::Test {
     std::vector<std::string> args = {"xclip", "-o", "-selection", "clipboard"};
     if (target) args.insert(args.end(), {"-t", target});
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     pid_t pid = -1;

@@ -251,8 +251,9 @@ TEST(CoreLink, ABadPortFileMakesNoConnection) {
   const auto [listener, port] = listen_on_loopback();
   ASSERT_FALSE(port.empty());
 
-  for (const std::string& text : {port + "x", "-" + port, "++" + port, "\xef\xbb\xbf" + port,
-                                  port + " " + port, port + "\xff", "\xff" + port}) {
+  const std::string bad_files[] = {port + "x",        "-" + port,    "++" + port,  "\xef\xbb\xbf" + port,
+                                   port + " " + port, port + "\xff", "\xff" + port};
+  for (const std::string& text : bad_files) {
     test_support::write_text(folder.path() / "pell.port", text);
     EXPECT_FALSE(core_request(folder.path(), CoreCommand::Status));
     pollfd entry{.fd = listener, .events = POLLIN, .revents = 0};

@@ -37,6 +37,7 @@ class FakeCore {
     std::filesystem::remove(data_ / "requests.log.arrivals");
     std::vector<std::string> args = {program.native(), data_.native(), script_path.native()};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;

@@ -21,7 +21,7 @@ namespace window {
 namespace {
 
 constexpr int kStartFailed = 101;
-constexpr std::size_t kContextStack = 8 * 1024 * 1024;
+constexpr std::size_t kContextStack = std::size_t{8} * 1024 * 1024;
 
 }  // namespace
 

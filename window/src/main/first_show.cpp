@@ -30,8 +30,8 @@ Answer ready(const shell::Window& window) {
   return ready_with(window_shown, window);
 }
 
-void show_fallback(shell::Window window) {
-  show_fallback_with(window_shown, std::move(window), kShowFallbackDelay);
+void show_fallback(const shell::Window& window) {
+  show_fallback_with(window_shown, window, kShowFallbackDelay);
 }
 
 Answer ready_with(std::atomic<bool>& shown, const shell::Window& window) {
@@ -42,7 +42,8 @@ Answer ready_with(std::atomic<bool>& shown, const shell::Window& window) {
   return null_answer();
 }
 
-void show_fallback_with(std::atomic<bool>& shown, shell::Window window, std::chrono::nanoseconds delay) {
+void show_fallback_with(std::atomic<bool>& shown, const shell::Window& window,
+                        std::chrono::nanoseconds delay) {
   std::this_thread::sleep_for(delay);
   if (!shown.exchange(true, std::memory_order_seq_cst)) (void)window.show();
 }

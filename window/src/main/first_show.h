@@ -27,12 +27,12 @@ Answer ready(const shell::Window& window);
 
 // The fallback thread's body: after the delay, shows the window unless it has
 // been shown.
-void show_fallback(shell::Window window);
+void show_fallback(const shell::Window& window);
 
 // The same two over a given flag and delay, so that tests need not share the
 // process's flag or wait 6 s.
 Answer ready_with(std::atomic<bool>& window_shown, const shell::Window& window);
-void show_fallback_with(std::atomic<bool>& window_shown, shell::Window window,
+void show_fallback_with(std::atomic<bool>& window_shown, const shell::Window& window,
                         std::chrono::nanoseconds delay);
 
 }  // namespace window

@@ -18,7 +18,7 @@ std::string status_text(const std::optional<services::Response>& status, const w
   return words::translate(ui_words, "Pell is not running");
 }
 
-SettingsRow header_row(std::string title, std::optional<std::string> detail = std::nullopt) {
+SettingsRow header_row(std::string_view title, std::optional<std::string> detail = std::nullopt) {
   return make_row(title, std::move(detail), false, std::nullopt);
 }
 

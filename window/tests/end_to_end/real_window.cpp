@@ -99,7 +99,7 @@ std::string RealWindow::start_window(const std::vector<std::string>& args) {
     ADD_FAILURE() << "no window shown: " << program_errors();
     return {};
   }
-  const std::string id = x_.viewable_window("Pell").value_or("");
+  std::string id = x_.viewable_window("Pell").value_or("");
   // Off the window, so that no hover highlight is in the pictures.
   x_.run("timeout 60 xdotool mousemove 0 0");
   const Capture painted =

@@ -18,6 +18,43 @@ namespace {
 
 using window::testing::SeedEntry;
 
+// Reads the value of the member `key` into `entry`.
+json::Result<void> read_member(json::Reader& reader, const std::string& key, double now, SeedEntry& entry) {
+  if (key == "id") {
+    auto id = reader.signed_integer();
+    if (!id) return std::unexpected(id.error());
+    entry.id = *id;
+  } else if (key == "age") {
+    auto age = reader.signed_integer();
+    if (!age) return std::unexpected(age.error());
+    entry.at = now - static_cast<double>(*age);
+  } else if (key == "text") {
+    auto value = reader.string();
+    if (!value) return std::unexpected(value.error());
+    entry.text = std::move(*value);
+  } else if (key == "app" && reader.peek() == json::Kind::Null) {
+    return reader.null();
+  } else if (key == "app") {
+    auto value = reader.string();
+    if (!value) return std::unexpected(value.error());
+    entry.app = std::move(*value);
+  } else {
+    return std::unexpected("unknown key " + key);
+  }
+  return {};
+}
+
+json::Result<SeedEntry> read_entry(json::Reader& reader, double now) {
+  SeedEntry entry;
+  if (auto begun = reader.begin_object(); !begun) return std::unexpected(begun.error());
+  while (true) {
+    auto key = reader.next_key();
+    if (!key) return std::unexpected(key.error());
+    if (!*key) return entry;
+    if (auto read = read_member(reader, **key, now, entry); !read) return std::unexpected(read.error());
+  }
+}
+
 json::Result<std::vector<SeedEntry>> read_entries(std::string_view text, double now) {
   json::Reader reader(text);
   std::vector<SeedEntry> entries;
@@ -26,35 +63,9 @@ json::Result<std::vector<SeedEntry>> read_entries(std::string_view text, double 
     auto more = reader.has_element();
     if (!more) return std::unexpected(more.error());
     if (!*more) break;
-    SeedEntry entry;
-    if (auto begun = reader.begin_object(); !begun) return std::unexpected(begun.error());
-    while (true) {
-      auto key = reader.next_key();
-      if (!key) return std::unexpected(key.error());
-      if (!*key) break;
-      if (**key == "id") {
-        auto id = reader.signed_integer();
-        if (!id) return std::unexpected(id.error());
-        entry.id = *id;
-      } else if (**key == "age") {
-        auto age = reader.signed_integer();
-        if (!age) return std::unexpected(age.error());
-        entry.at = now - static_cast<double>(*age);
-      } else if (**key == "text") {
-        auto value = reader.string();
-        if (!value) return std::unexpected(value.error());
-        entry.text = std::move(*value);
-      } else if (**key == "app" && reader.peek() == json::Kind::Null) {
-        if (auto skipped = reader.null(); !skipped) return std::unexpected(skipped.error());
-      } else if (**key == "app") {
-        auto value = reader.string();
-        if (!value) return std::unexpected(value.error());
-        entry.app = std::move(*value);
-      } else {
-        return std::unexpected("unknown key " + **key);
-      }
-    }
-    entries.push_back(std::move(entry));
+    auto entry = read_entry(reader, now);
+    if (!entry) return std::unexpected(entry.error());
+    entries.push_back(std::move(*entry));
   }
   if (auto end = reader.finish(); !end) return std::unexpected(end.error());
   return entries;

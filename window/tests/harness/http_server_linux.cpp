@@ -17,8 +17,8 @@
 namespace window::testing {
 namespace {
 
-constexpr std::size_t kMaxHeader = 64 * 1024;
-constexpr std::size_t kMaxBody = 4 * 1024 * 1024;
+constexpr std::size_t kMaxHeader = std::size_t{64} * 1024;
+constexpr std::size_t kMaxBody = std::size_t{4} * 1024 * 1024;
 constexpr auto kIdleLimit = std::chrono::seconds(30);
 
 struct Connection {
@@ -59,7 +59,8 @@ void send_response(int fd, const HttpResponse& response) {
   head += "Content-Type: " + response.content_type + "\r\n";
   head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
   head += "Cache-Control: no-store\r\nConnection: close\r\n";
-  for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
+  for (const auto& [name, value] : response.headers)
+    head.append(name).append(": ").append(value).append("\r\n");
   head += "\r\n";
   send_all(fd, head);
   send_all(fd, response.body);
@@ -130,6 +131,22 @@ std::optional<std::expected<HttpRequest, HttpResponse>> parse(const std::string&
   return request;
 }
 
+// Reads what `events` says has come on `c` and answers a whole request. True when `c`
+// is done with: answered, closed by the client, failed, or idle too long.
+bool serve_connection(Connection& c, short events, std::chrono::steady_clock::time_point now,
+                      const HttpHandler& handler) {
+  if (!(events & (POLLIN | POLLHUP | POLLERR))) return now - c.last_activity > kIdleLimit;
+  char buffer[16 * 1024];
+  const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
+  if (n <= 0) return n == 0 || errno != EINTR;
+  c.received.append(buffer, static_cast<std::size_t>(n));
+  c.last_activity = now;
+  auto parsed = parse(c.received);
+  if (!parsed) return false;
+  send_response(c.fd, *parsed ? handler(**parsed) : parsed->error());
+  return true;
+}
+
 }  // namespace
 
 std::expected<HttpServer, std::string> HttpServer::listen(std::uint16_t port) {
@@ -168,25 +185,7 @@ void HttpServer::serve(const HttpHandler& handler, const volatile std::sig_atomi
     // Connections first: `watched` lines up with them before new ones are added.
     for (std::size_t i = 0; i < connections.size(); ++i) {
       Connection& c = connections[i];
-      const short events = watched[i + 1].revents;
-      bool done = false;
-      if (events & (POLLIN | POLLHUP | POLLERR)) {
-        char buffer[16 * 1024];
-        const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
-        if (n <= 0) {
-          done = n == 0 || errno != EINTR;
-        } else {
-          c.received.append(buffer, static_cast<std::size_t>(n));
-          c.last_activity = now;
-          if (auto parsed = parse(c.received)) {
-            send_response(c.fd, *parsed ? handler(**parsed) : parsed->error());
-            done = true;
-          }
-        }
-      } else if (now - c.last_activity > kIdleLimit) {
-        done = true;
-      }
-      if (done) {
+      if (serve_connection(c, watched[i + 1].revents, now, handler)) {
         ::close(c.fd);
         c.fd = -1;
       }

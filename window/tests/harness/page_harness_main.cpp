@@ -134,6 +134,68 @@ json::Result<InvokeRequest> read_invoke(std::string_view body) {
   return request;
 }
 
+// POST /invoke: the call through the program's dispatcher and page commands.
+window::testing::HttpResponse answer_invoke(std::string_view body, const window::PageCommands& commands,
+                                            const std::shared_ptr<HarnessWindow>& page_window,
+                                            const std::any& managed) {
+  auto request = read_invoke(body);
+  if (!request) return error_response(400, "invalid invoke request: " + request.error());
+  std::optional<std::pair<bool, std::string>> answer;
+  {
+    shell::Invoke call;
+    call.command = request->command;
+    call.args_json = request->args_json;
+    call.window = shell::Window(page_window);
+    call.managed = &managed;
+    call.responder =
+        shell::Responder([&answer](bool ok, std::string text) { answer.emplace(ok, std::move(text)); });
+    if (!window::dispatch_invoke(call, commands) && !call.responder.answered()) {
+      call.responder.reject("command " + call.command + " not found");
+    }
+  }  // a call left unanswered is rejected when its responder goes
+  json::Writer out;
+  out.begin_object();
+  if (answer && answer->first) {
+    out.key("ok").boolean(true).key("json").string(answer->second);
+  } else {
+    out.key("ok").boolean(false).key("error").string(answer ? answer->second : "no answer");
+  }
+  out.end_object();
+  return json_response(out.take());
+}
+
+// GET /harness/...: what the page asked of the world outside; nullopt for any other path.
+std::optional<window::testing::HttpResponse> harness_state(std::string_view path, const Recorded& recorded,
+                                                           const HarnessWindow& page_window) {
+  json::Writer out;
+  if (path == "/harness/clipboard") {
+    out.begin_object().key("text").string_or_null(recorded.clipboard).end_object();
+  } else if (path == "/harness/window") {
+    out.begin_object().key("operations").begin_array();
+    for (const auto& operation : page_window.operations()) out.string(operation);
+    out.end_array().end_object();
+  } else if (path == "/harness/opened") {
+    out.begin_array();
+    for (const auto& address : recorded.opened) out.string(address);
+    out.end_array();
+  } else {
+    return std::nullopt;
+  }
+  return json_response(out.take());
+}
+
+// GET of anything else: the file from the page's asset table.
+window::testing::HttpResponse page_file_response(const config::AppContext& context, std::string_view path) {
+  auto file = config::page_file(context, path);
+  if (!file) return error_response(404, "not found");
+  window::testing::HttpResponse response{.status = 200,
+                                         .content_type = std::move(file->content_type),
+                                         .headers = {},
+                                         .body = std::move(file->body)};
+  if (file->security_policy) response.headers.emplace_back("Content-Security-Policy", *file->security_policy);
+  return response;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,67 +235,14 @@ int main(int argc, char** argv) {
       std::move(services), [](const shell::Window&) { return window::null_answer(); });
   auto page_window = std::make_shared<HarnessWindow>();
 
-  auto invoke = [&](std::string_view body) {
-    auto request = read_invoke(body);
-    if (!request) return error_response(400, "invalid invoke request: " + request.error());
-    std::optional<std::pair<bool, std::string>> answer;
-    {
-      shell::Invoke call;
-      call.command = request->command;
-      call.args_json = request->args_json;
-      call.window = shell::Window(page_window);
-      call.managed = &managed;
-      call.responder =
-          shell::Responder([&answer](bool ok, std::string text) { answer.emplace(ok, std::move(text)); });
-      if (!window::dispatch_invoke(call, commands) && !call.responder.answered()) {
-        call.responder.reject("command " + call.command + " not found");
-      }
-    }  // a call left unanswered is rejected when its responder goes
-    json::Writer out;
-    out.begin_object();
-    if (answer && answer->first) {
-      out.key("ok").boolean(true).key("json").string(answer->second);
-    } else {
-      out.key("ok").boolean(false).key("error").string(answer ? answer->second : "no answer");
-    }
-    out.end_object();
-    return json_response(out.take());
-  };
-
   auto handle = [&](const window::testing::HttpRequest& request) -> window::testing::HttpResponse {
     if (request.path == "/invoke") {
       if (request.method != "POST") return error_response(405, "POST only");
-      return invoke(request.body);
+      return answer_invoke(request.body, commands, page_window, managed);
     }
     if (request.method != "GET") return error_response(405, "GET only");
-    if (request.path == "/harness/clipboard") {
-      json::Writer out;
-      out.begin_object().key("text").string_or_null(recorded.clipboard).end_object();
-      return json_response(out.take());
-    }
-    if (request.path == "/harness/window") {
-      json::Writer out;
-      out.begin_object().key("operations").begin_array();
-      for (const auto& operation : page_window->operations()) out.string(operation);
-      out.end_array().end_object();
-      return json_response(out.take());
-    }
-    if (request.path == "/harness/opened") {
-      json::Writer out;
-      out.begin_array();
-      for (const auto& address : recorded.opened) out.string(address);
-      out.end_array();
-      return json_response(out.take());
-    }
-    auto file = config::page_file(context, request.path);
-    if (!file) return error_response(404, "not found");
-    window::testing::HttpResponse response{.status = 200,
-                                           .content_type = std::move(file->content_type),
-                                           .headers = {},
-                                           .body = std::move(file->body)};
-    if (file->security_policy)
-      response.headers.emplace_back("Content-Security-Policy", *file->security_policy);
-    return response;
+    if (auto state = harness_state(request.path, recorded, *page_window)) return std::move(*state);
+    return page_file_response(context, request.path);
   };
 
   auto server = window::testing::HttpServer::listen(options->port);

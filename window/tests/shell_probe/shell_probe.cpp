@@ -26,6 +26,38 @@ std::string text_argument(const shell::Invoke& call) {
   return {};
 }
 
+// The probe's commands; false for any other command.
+bool answer_probe_call(shell::Invoke& call) {
+  if (call.command == "report") {
+    // The page sends its report as one JSON text, keeping its key order.
+    std::printf("%s\n", text_argument(call).c_str());
+    std::fflush(stdout);
+    call.responder.resolve("null");
+    (void)call.window.close();
+  } else if (call.command == "echo") {
+    if (call.args_json) {
+      call.responder.resolve(*call.args_json);
+    } else {
+      call.responder.resolve("\"raw data\"");
+    }
+  } else if (call.command == "state") {
+    std::string text;
+    json::append_string(text, call.state<std::string>() ? *call.state<std::string>() : "none");
+    call.responder.resolve(text);
+  } else if (call.command == "fail") {
+    call.responder.reject("it failed");
+  } else if (call.command == "reject") {
+    call.responder.reject(text_argument(call));
+  } else if (call.command == "throws") {
+    throw std::runtime_error("it threw");
+  } else if (call.command == "silent") {
+    // Dropped without an answer.
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,36 +69,7 @@ int main(int argc, char** argv) {
 
   shell::Builder builder;
   builder.manage(std::string("probe state"));
-  builder.invoke_handler([](shell::Invoke& call) {
-    if (call.command == "report") {
-      // The page sends its report as one JSON text, keeping its key order.
-      std::printf("%s\n", text_argument(call).c_str());
-      std::fflush(stdout);
-      call.responder.resolve("null");
-      (void)call.window.close();
-    } else if (call.command == "echo") {
-      if (call.args_json) {
-        call.responder.resolve(*call.args_json);
-      } else {
-        call.responder.resolve("\"raw data\"");
-      }
-    } else if (call.command == "state") {
-      std::string text;
-      json::append_string(text, call.state<std::string>() ? *call.state<std::string>() : "none");
-      call.responder.resolve(text);
-    } else if (call.command == "fail") {
-      call.responder.reject("it failed");
-    } else if (call.command == "reject") {
-      call.responder.reject(text_argument(call));
-    } else if (call.command == "throws") {
-      throw std::runtime_error("it threw");
-    } else if (call.command == "silent") {
-      // Dropped without an answer.
-    } else {
-      return false;
-    }
-    return true;
-  });
+  builder.invoke_handler(answer_probe_call);
   builder.setup([mode](shell::App& app) -> std::expected<void, std::string> {
     if (mode == "setup-fails") return std::unexpected(std::string("no window today"));
     shell::WindowOptions options;

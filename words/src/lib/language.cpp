@@ -49,16 +49,34 @@ std::optional<std::string_view> normalize_language(std::string_view tag) {
   return std::nullopt;
 }
 
-std::string_view choose_language(const LanguageSources& sources) {
-  if (!sources.preferred_ui_languages.empty() || sources.locale_name) {
-    for (const std::string& name : sources.preferred_ui_languages) {
-      if (auto found = normalize_language(name)) return *found;
-    }
-    if (sources.locale_name) {
-      if (auto found = normalize_language(*sources.locale_name)) return *found;
-    }
-    return kEnglish;
+namespace {
+
+// The system's own settings: the first preferred UI language known, else the locale's.
+std::string_view from_system_settings(const LanguageSources& sources) {
+  for (const std::string& name : sources.preferred_ui_languages) {
+    if (auto found = normalize_language(name)) return *found;
   }
+  if (sources.locale_name) {
+    if (auto found = normalize_language(*sources.locale_name)) return *found;
+  }
+  return kEnglish;
+}
+
+// The first non-empty element of a colon-separated list such as LANGUAGE's.
+std::optional<std::string_view> first_listed(std::string_view list) {
+  while (true) {
+    const std::size_t colon = list.find(':');
+    const std::string_view element = list.substr(0, colon);
+    if (!element.empty()) return element;
+    if (colon == std::string_view::npos) return std::nullopt;
+    list.remove_prefix(colon + 1);
+  }
+}
+
+}  // namespace
+
+std::string_view choose_language(const LanguageSources& sources) {
+  if (!sources.preferred_ui_languages.empty() || sources.locale_name) return from_system_settings(sources);
 
   auto counting = [&](std::string_view name) -> std::optional<std::string> {
     if (!sources.variable) return std::nullopt;
@@ -68,14 +86,7 @@ std::string_view choose_language(const LanguageSources& sources) {
   };
 
   if (auto language = counting("LANGUAGE")) {
-    std::string_view rest = *language;
-    while (true) {
-      const std::size_t colon = rest.find(':');
-      const std::string_view element = rest.substr(0, colon);
-      if (!element.empty()) return normalized_or_english(element);
-      if (colon == std::string_view::npos) break;
-      rest.remove_prefix(colon + 1);
-    }
+    if (auto element = first_listed(*language)) return normalized_or_english(*element);
   }
   for (std::string_view name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     if (auto value = counting(name)) return normalized_or_english(*value);

@@ -46,7 +46,7 @@ constexpr const char* kTwoWordQuery = "meet tomo";
 constexpr const char* kTwoWordMatch = "\"meet\"* \"tomo\"*";
 
 fs::path history_folder(std::int64_t rows) {
-  const fs::path folder = fs::temp_directory_path() / "pell-page-bench" / std::to_string(rows);
+  fs::path folder = fs::temp_directory_path() / "pell-page-bench" / std::to_string(rows);
   fs::create_directories(folder);
   history_bench::ensure_generated_history(folder / "History.sqlite", rows);
   return folder;
@@ -69,7 +69,7 @@ void welcome_command(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(window::welcome(setup->state, setup->services));
 }
 
-void history_command(benchmark::State& state, std::string query) {
+void history_command(benchmark::State& state, const std::string& query) {
   for (auto _ : state) benchmark::DoNotOptimize(window::history(setup->state, query, setup->services));
 }
 

@@ -202,7 +202,7 @@ TEST(SettingsView, ChecksTheShortcutModeAndIndicatorRows) {
   };
   const std::vector<std::string> rest = {"toggle:confirm_cancel", "toggle:paragraphs",
                                          "toggle:keeps_history"};
-  auto checked = [&rest](std::string shortcut, std::string mode, std::string pill) {
+  auto checked = [&rest](const std::string& shortcut, const std::string& mode, const std::string& pill) {
     std::vector<std::string> all;
     if (!shortcut.empty()) all.push_back(shortcut);
     if (!mode.empty()) all.push_back(mode);
