@@ -12,15 +12,6 @@ root=$PWD
 build=${1:-build}
 jobs=${2:-$(nproc)}
 
-# Files in the middle of a rewrite: their findings are listed but fail nothing until
-# the rewrite is in. Take a file off the list once it is clean.
-unfinished=(
-  core/tests/history_fixture.h
-  shell/shell_linux.cpp
-  shell/tests/x_session.cpp
-  window/src/page/dispatch.cpp
-)
-
 if [[ ! -f $build/compile_commands.json ]]; then
   echo "$build/compile_commands.json is missing: configure with a preset (cmake --preset normal)" >&2
   exit 1
@@ -45,18 +36,5 @@ if ((status == 0 && ${#findings[@]} == 0)); then
   echo "clang-tidy: no findings"
   exit 0
 fi
-left=0
-for finding in "${findings[@]}"; do
-  file=${finding#"$root/"}
-  file=${file%%:*}
-  tolerated=0
-  for path in "${unfinished[@]}"; do
-    if [[ $file == "$path" ]]; then tolerated=1; fi
-  done
-  if ((!tolerated)); then left=$((left + 1)); fi
-done
-if ((left > 0 || ${#findings[@]} == 0)); then
-  echo "clang-tidy: $left findings to fix (clang-tidy exit status $status)" >&2
-  exit 1
-fi
-echo "clang-tidy: ${#findings[@]} findings left only in files being rewritten: ${unfinished[*]}"
+echo "clang-tidy: ${#findings[@]} findings to fix (clang-tidy exit status $status)" >&2
+exit 1

@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -78,13 +79,13 @@ std::expected<Window, std::string> App::create_window(const WindowOptions& optio
   }
   GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window, options.title.c_str());
-  gtk_window_set_default_size(window, static_cast<int>(options.width + 0.5),
-                              static_cast<int>(options.height + 0.5));
+  gtk_window_set_default_size(window, static_cast<int>(std::lround(options.width)),
+                              static_cast<int>(std::lround(options.height)));
   gtk_window_set_resizable(window, options.resizable);
   if (options.min_size) {
     GdkGeometry geometry{};
-    geometry.min_width = static_cast<int>(options.min_size->first + 0.5);
-    geometry.min_height = static_cast<int>(options.min_size->second + 0.5);
+    geometry.min_width = static_cast<int>(std::lround(options.min_size->first));
+    geometry.min_height = static_cast<int>(std::lround(options.min_size->second));
     gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
   }
   if (runtime.context.window_icon) set_icon(window, *runtime.context.window_icon);

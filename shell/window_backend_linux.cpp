@@ -27,6 +27,10 @@ void write_size(json::Writer& out, int width, int height) {
   out.begin_object().key("width").number(width).key("height").number(height).end_object();
 }
 
+void write_position(json::Writer& out, int x, int y) {
+  out.begin_object().key("x").number(x).key("y").number(y).end_object();
+}
+
 void write_monitor(json::Writer& out, GdkMonitor* monitor) {
   if (!monitor) {
     out.null();
@@ -44,8 +48,9 @@ void write_monitor(json::Writer& out, GdkMonitor* monitor) {
   }
   out.key("size");
   write_size(out, geometry.width * scale, geometry.height * scale);
-  out.key("position").begin_object().key("x").number(geometry.x * scale).key("y").number(geometry.y * scale);
-  out.end_object().key("scaleFactor").number(scale).end_object();
+  out.key("position");
+  write_position(out, geometry.x * scale, geometry.y * scale);
+  out.key("scaleFactor").number(scale).end_object();
 }
 
 }  // namespace
@@ -162,13 +167,34 @@ Status GtkWindowBackend::center_on(GdkMonitor* monitor) {
 // Sizes and positions in physical pixels.
 std::optional<Answer> GtkWindowBackend::query(std::string_view command) {
   if (destroyed_) return std::unexpected(gone().error());
+  if (const auto flag = query_flag(command)) return std::string(*flag ? "true" : "false");
+  if (auto value = query_value(command)) return std::move(*value);
+  return std::nullopt;
+}
+
+std::optional<bool> GtkWindowBackend::query_flag(std::string_view command) const {
+  GtkWidget* widget = GTK_WIDGET(window_);
+  GdkWindow* gdk_window = gtk_widget_get_window(widget);
+  const GdkWindowState state = gdk_window ? gdk_window_get_state(gdk_window) : GdkWindowState{};
+  if (command == "window:is-visible") return gtk_widget_get_visible(widget) && reveal_ == Reveal::none;
+  if (command == "window:is-focused") return gtk_window_is_active(window_);
+  if (command == "window:is-maximized") return gtk_window_is_maximized(window_);
+  if (command == "window:is-minimized") return (state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  if (command == "window:is-fullscreen") return (state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  if (command == "window:is-decorated") return gtk_window_get_decorated(window_);
+  if (command == "window:is-resizable") return gtk_window_get_resizable(window_);
+  if (command == "window:is-maximizable") return maximizable_;
+  if (command == "window:is-minimizable" || command == "window:is-closable") return true;
+  if (command == "window:is-enabled") return gtk_widget_get_sensitive(widget);
+  return std::nullopt;
+}
+
+std::optional<std::string> GtkWindowBackend::query_value(std::string_view command) const {
   GtkWidget* widget = GTK_WIDGET(window_);
   GdkWindow* gdk_window = gtk_widget_get_window(widget);
   GdkDisplay* display = gtk_widget_get_display(widget);
   const int scale = gtk_widget_get_scale_factor(widget);
-  const GdkWindowState state = gdk_window ? gdk_window_get_state(gdk_window) : GdkWindowState{};
   json::Writer out;
-  auto flag = [&](bool value) -> std::optional<Answer> { return std::string(value ? "true" : "false"); };
   if (command == "window:title") {
     const char* title = gtk_window_get_title(window_);
     out.string(std::string_view(title ? title : ""));
@@ -185,33 +211,13 @@ std::optional<Answer> GtkWindowBackend::query(std::string_view command) {
     if (command == "window:outer-size") {
       write_size(out, frame.width * scale, frame.height * scale);
     } else {
-      out.begin_object().key("x").number(frame.x * scale).key("y").number(frame.y * scale).end_object();
+      write_position(out, frame.x * scale, frame.y * scale);
     }
   } else if (command == "window:inner-position") {
     int x = 0;
     int y = 0;
     if (gdk_window) gdk_window_get_origin(gdk_window, &x, &y);
-    out.begin_object().key("x").number(x * scale).key("y").number(y * scale).end_object();
-  } else if (command == "window:is-visible") {
-    return flag(gtk_widget_get_visible(widget) && reveal_ == Reveal::none);
-  } else if (command == "window:is-focused") {
-    return flag(gtk_window_is_active(window_));
-  } else if (command == "window:is-maximized") {
-    return flag(gtk_window_is_maximized(window_));
-  } else if (command == "window:is-minimized") {
-    return flag(state & GDK_WINDOW_STATE_ICONIFIED);
-  } else if (command == "window:is-fullscreen") {
-    return flag(state & GDK_WINDOW_STATE_FULLSCREEN);
-  } else if (command == "window:is-decorated") {
-    return flag(gtk_window_get_decorated(window_));
-  } else if (command == "window:is-resizable") {
-    return flag(gtk_window_get_resizable(window_));
-  } else if (command == "window:is-maximizable") {
-    return flag(maximizable_);
-  } else if (command == "window:is-minimizable" || command == "window:is-closable") {
-    return flag(true);
-  } else if (command == "window:is-enabled") {
-    return flag(gtk_widget_get_sensitive(widget));
+    write_position(out, x * scale, y * scale);
   } else if (command == "window:primary-monitor") {
     write_monitor(out, gdk_display_get_primary_monitor(display));
   } else if (command == "window:current-monitor") {

@@ -41,6 +41,8 @@ class GtkWindowBackend final : public WindowBackend, public std::enable_shared_f
   Status center_on(GdkMonitor* monitor);
 
  private:
+  std::optional<bool> query_flag(std::string_view command) const;
+  std::optional<std::string> query_value(std::string_view command) const;
   template <typename Action>
   Status now_or_posted(Action action) {
     if (std::this_thread::get_id() == loop_thread_) return action(*this);

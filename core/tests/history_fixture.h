@@ -55,6 +55,7 @@ inline std::int64_t insert_entry(sqlite3* connection, std::string_view text, dou
 template <typename Entries>
 std::vector<std::int64_t> ids_of(const Entries& entries) {
   std::vector<std::int64_t> ids;
+  ids.reserve(std::size(entries));
   for (const auto& entry : entries) ids.push_back(entry.id);
   return ids;
 }

@@ -49,9 +49,11 @@ Child Child::start(const std::vector<std::string>& argv, const std::vector<std::
     if (change.find('=') != std::string::npos) env.push_back(change);
   }
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   std::vector<char*> envp;
+  envp.reserve(env.size() + 1);
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
 

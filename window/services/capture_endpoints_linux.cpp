@@ -1,6 +1,7 @@
 #include <pulse/pulseaudio.h>
 
 #include <chrono>
+#include <memory>
 
 #include "window/services/capture_endpoints.h"
 #include "window/services/capture_endpoints_pulse.h"
@@ -84,10 +85,10 @@ class Connection {
 template <typename Done>
 bool finish(Connection& connection, pa_operation* operation, Done done,
             std::chrono::steady_clock::time_point deadline) {
-  if (operation == nullptr) return false;
+  const std::unique_ptr<pa_operation, decltype(&pa_operation_unref)> owned(operation, pa_operation_unref);
+  if (!owned) return false;
   const bool finished = connection.run_until(done, deadline);
   if (!finished) pa_operation_cancel(operation);
-  pa_operation_unref(operation);
   return finished;
 }
 

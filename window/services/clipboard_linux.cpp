@@ -1,5 +1,6 @@
 #include <gtk/gtk.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -8,18 +9,21 @@
 namespace services {
 namespace {
 
+// What GLib hands over to be freed, freed on every path.
+template <typename T, auto give_back>
+using Owned = std::unique_ptr<T, decltype([](T* handle) { give_back(handle); })>;
+
 // The charset of a text/plain target: the one it names, or ASCII for the bare
 // type. Nothing for the other text targets.
 std::optional<std::string> plain_text_charset(GdkAtom target) {
-  gchar* name = gdk_atom_name(target);
-  const std::string_view text(name);
+  const Owned<gchar, g_free> name(gdk_atom_name(target));
+  const std::string_view text(name.get());
   std::optional<std::string> charset;
   if (text == "text/plain") {
     charset = "ASCII";
   } else if (text.starts_with("text/plain;charset=")) {
     charset = std::string(text.substr(std::string_view("text/plain;charset=").size()));
   }
-  g_free(name);
   return charset;
 }
 
@@ -39,12 +43,12 @@ void serve_text(GtkClipboard*, GtkSelectionData* selection, guint, gpointer owne
     return;
   }
   gsize written = 0;
-  gchar* converted = g_convert_with_fallback(text.data(), static_cast<gssize>(text.size()), charset->c_str(),
-                                             "UTF-8", nullptr, nullptr, &written, nullptr);
-  if (converted == nullptr) return;  // the requestor gets no data for this target
-  gtk_selection_data_set(selection, target, 8, reinterpret_cast<const guchar*>(converted),
+  const Owned<gchar, g_free> converted(g_convert_with_fallback(text.data(), static_cast<gssize>(text.size()),
+                                                               charset->c_str(), "UTF-8", nullptr, nullptr,
+                                                               &written, nullptr));
+  if (!converted) return;  // the requestor gets no data for this target
+  gtk_selection_data_set(selection, target, 8, reinterpret_cast<const guchar*>(converted.get()),
                          static_cast<gint>(written));
-  g_free(converted);
 }
 
 void forget_text(GtkClipboard*, gpointer owned) {
@@ -60,11 +64,13 @@ std::expected<void, std::string> copy_to_clipboard(std::string_view text) {
     return std::unexpected("the text is too long for the clipboard");
   GtkClipboard* clipboard = gtk_clipboard_get_for_display(display, GDK_SELECTION_CLIPBOARD);
 
-  GtkTargetList* list = gtk_target_list_new(nullptr, 0);
-  gtk_target_list_add_text_targets(list, 0);
   gint count = 0;
-  GtkTargetEntry* targets = gtk_target_table_new_from_list(list, &count);
-  gtk_target_list_unref(list);
+  GtkTargetEntry* targets = nullptr;
+  {
+    const Owned<GtkTargetList, gtk_target_list_unref> list(gtk_target_list_new(nullptr, 0));
+    gtk_target_list_add_text_targets(list.get(), 0);
+    targets = gtk_target_table_new_from_list(list.get(), &count);
+  }
 
   // The clipboard owns this copy from here on and frees it when another owner
   // takes over; when taking the clipboard fails, it is still ours.
