@@ -20,7 +20,7 @@ WaylandSession::WaylandSession() : socket_("pell-wayland") {
   const bool listening = eventually([&] { return std::filesystem::exists(socket) || !compositor_.running(); },
                                     std::chrono::seconds(20));
   if (!listening || !compositor_.running()) {
-    error_ = "weston did not start: " + read_text(log);
+    error_ = "weston did not start: " + test_support::read_text(log);
     return;
   }
   ok_ = true;

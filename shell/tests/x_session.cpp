@@ -130,7 +130,8 @@ XSession::XSession(bool window_manager) {
   if (number.empty()) {
     const auto waited =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    error_ = "Xvfb did not start within " + std::to_string(waited.count()) + " ms: " + read_text(log);
+    error_ = "Xvfb did not start within " + std::to_string(waited.count()) +
+             " ms: " + test_support::read_text(log);
     return;
   }
   display_ = ":" + number;
@@ -144,7 +145,7 @@ XSession::XSession(bool window_manager) {
     const auto until = std::chrono::steady_clock::now() + kEventually;
     while (run("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") == std::string::npos) {
       if (std::chrono::steady_clock::now() > until || !window_manager_.running()) {
-        error_ = "metacity did not start: " + read_text(wm_log);
+        error_ = "metacity did not start: " + test_support::read_text(wm_log);
         return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));

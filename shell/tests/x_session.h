@@ -103,6 +103,4 @@ bool eventually(Check check, std::chrono::milliseconds timeout = kEventually) {
   return true;
 }
 
-using test_support::read_text;
-
 }  // namespace shell::testing

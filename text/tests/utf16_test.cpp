@@ -29,3 +29,12 @@ TEST(Utf16, ToUtf8RefusesUnpairedSurrogatesOrReplacesThem) {
             "b\xEF\xBF\xBD\xEF\xBF\xBD");
   EXPECT_EQ(utf16::to_utf8_replacing(pair), *utf16::to_utf8(pair));
 }
+
+TEST(Utf16, UnpairedSurrogatesBecomeReplacementCharacters) {
+  EXPECT_EQ(utf16::to_utf8_replacing(u"de-DE"), "de-DE");
+  EXPECT_EQ(utf16::to_utf8_replacing(u"\u00E9\u4E2D\U0001F600"), "\u00E9\u4E2D\U0001F600");
+  const char16_t lone_high[] = {u'e', u'n', 0xD800, u'-', 0};
+  EXPECT_EQ(utf16::to_utf8_replacing(lone_high), "en\xEF\xBF\xBD-");
+  const char16_t lone_low_then_pair[] = {0xDC00, 0xD83D, 0xDE00, 0xD83D, 0};
+  EXPECT_EQ(utf16::to_utf8_replacing(lone_low_then_pair), "\xEF\xBF\xBD\U0001F600\xEF\xBF\xBD");
+}

@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <span>
 
-#include "shell/builtin_commands.h"
-
 namespace config {
 namespace {
 
@@ -406,10 +404,6 @@ Permissions builtin_permissions() {
         {std::string(grant.plugin), std::string(grant.command), {std::string(granted_window)}, {}, true});
   }
   return permissions;
-}
-
-bool is_builtin_command(std::string_view command) {
-  return shell::is_builtin_command(command);
 }
 
 bool window_pattern_matches(std::string_view pattern, std::string_view label) {

@@ -53,9 +53,6 @@ struct Permissions {
 // The permission data of the nine built-in plugins, with their resolved grants.
 Permissions builtin_permissions();
 
-// Whether `command` names a built-in command: it contains ':'.
-bool is_builtin_command(std::string_view command);
-
 // Whether the built-in command "<plugin>:<command>" may be called from the
 // window `window_label`; `local_page` tells whether the window shows the
 // program's own content. False for any name not granted, including names

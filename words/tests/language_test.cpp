@@ -113,15 +113,6 @@ TEST(DetectLanguage, ReadsTheEnvironmentOnLinux) {
   EXPECT_EQ(detect_language(), "zh-Hant");
 }
 
-TEST(Utf16, UnpairedSurrogatesBecomeReplacementCharacters) {
-  EXPECT_EQ(utf16_to_utf8(u"de-DE"), "de-DE");
-  EXPECT_EQ(utf16_to_utf8(u"\u00E9\u4E2D\U0001F600"), "\u00E9\u4E2D\U0001F600");
-  const char16_t lone_high[] = {u'e', u'n', 0xD800, u'-', 0};
-  EXPECT_EQ(utf16_to_utf8(lone_high), "en\xEF\xBF\xBD-");
-  const char16_t lone_low_then_pair[] = {0xDC00, 0xD83D, 0xDE00, 0xD83D, 0};
-  EXPECT_EQ(utf16_to_utf8(lone_low_then_pair), "\xEF\xBF\xBD\U0001F600\xEF\xBF\xBD");
-}
-
 TEST(Utf16, LanguageListSplitsAtNulsAndUsesTheSmallerSize) {
   const std::u16string buffer(u"fr-FR\0\0en-US\0de\0\0", 17);
   EXPECT_EQ(split_language_list(buffer, 17), (std::vector<std::string>{"fr-FR", "en-US", "de"}));

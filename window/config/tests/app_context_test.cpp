@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "shell/builtin_commands.h"
 #include "testing/file_text.h"
 
 namespace config {
@@ -170,11 +171,11 @@ TEST(CommandAllowed, ProgramCommandsAreNotInTheData) {
   for (const PermissionGrant& grant : permissions.grants) names.insert(grant.command);
   for (const char* own :
        {"settings", "welcome", "history", "act", "copy_history", "finish_welcome", "ready"}) {
-    EXPECT_FALSE(is_builtin_command(own)) << own;
+    EXPECT_FALSE(shell::is_builtin_command(own)) << own;
     EXPECT_FALSE(names.contains(own)) << own;
     EXPECT_FALSE(command_allowed(permissions, own, "main", true)) << own;
   }
-  EXPECT_TRUE(is_builtin_command("window:inner-size"));
+  EXPECT_TRUE(shell::is_builtin_command("window:inner-size"));
 }
 
 TEST(WindowPattern, StarMatchesAnyRun) {

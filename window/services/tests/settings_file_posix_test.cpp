@@ -9,7 +9,6 @@
 
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "testing/file_text.h"
 #include "testing/temp_folder.h"

@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <functional>
-#include <sstream>
 
 #include "testing/file_text.h"
 #include "testing/temp_folder.h"

@@ -2,7 +2,6 @@
 
 #include <cassert>
 #include <charconv>
-#include <cstring>
 #include <memory>
 #include <span>
 

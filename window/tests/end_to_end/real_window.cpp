@@ -5,7 +5,7 @@
 namespace window::testing {
 namespace {
 
-using shell::testing::read_text;
+using test_support::read_text;
 
 int number_after(const std::string& text, const std::string& label) {
   const auto at = text.find(label);

@@ -40,7 +40,7 @@ int tab_bar_bottom(const Capture& shot) {
 }
 
 std::optional<services::Settings> saved_settings(const std::filesystem::path& folder) {
-  auto read = services::settings_from_json(shell::testing::read_text(folder / "settings.json"));
+  auto read = services::settings_from_json(test_support::read_text(folder / "settings.json"));
   if (!read) return std::nullopt;
   return *read;
 }

@@ -49,7 +49,7 @@ TEST_F(WelcomeWindow, PollsWhileTheCoreLoadsStopsWhenReadyAndLaterCloses) {
   click(id, done->left - kButtonGap - 20, done->centre_y());
   EXPECT_EQ(program().wait(shell::testing::kEventually), 0) << program_errors();
 
-  auto saved = services::settings_from_json(shell::testing::read_text(data_folder() / "settings.json"));
+  auto saved = services::settings_from_json(test_support::read_text(data_folder() / "settings.json"));
   ASSERT_TRUE(saved) << saved.error();
   EXPECT_TRUE(saved->welcomed);
   ASSERT_EQ(core().requests().size(), std::size_t{kLoadingReplies + 2});

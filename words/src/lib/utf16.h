@@ -9,9 +9,6 @@
 
 namespace words {
 
-// UTF-16 to UTF-8; every unpaired surrogate becomes U+FFFD.
-std::string utf16_to_utf8(std::u16string_view text);
-
 // The names of a NUL-separated list of language names as the system fills it
 // into `buffer`, of which it reported `reported_units` units: only the smaller of
 // the two sizes is used; empty pieces (the terminating NULs among them) are
