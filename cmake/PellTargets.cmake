@@ -43,7 +43,7 @@ if(CMAKE_CROSSCOMPILING)
   set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 endif()
 
-# pell_test(NAME SOURCES... [LIBS libs...] [LABELS labels...]): a GoogleTest executable
+# pell_test(NAME SOURCES... [LIBS libs...] [LABELS labels...] [PROPERTIES name value...]): a GoogleTest executable
 # registered with CTest. Tests carry the label "unit" (run again in the sanitizer build)
 # unless they are labelled "e2e" (they need a display, a window or a browser).
 #
@@ -51,8 +51,11 @@ endif()
 # of several hundred MB that keeps cores busy. Several at once starve each other until
 # their waits run out, so every e2e test (and every browser test, see page/) holds the
 # resource lock "desktop" and CTest runs one of them at a time, next to the unit tests.
+#
+# PROPERTIES adds test properties of the caller's own, such as a resource lock for a
+# system service that its cases share, or an ENVIRONMENT.
 function(pell_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 T "" "" "SOURCES;LIBS;LABELS;PROPERTIES")
   add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE pell_options GTest::gtest_main GTest::gmock ${T_LIBS})
   if(WIN32)
@@ -65,7 +68,7 @@ function(pell_test name)
   else()
     list(APPEND labels unit)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}" ${lock})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}" ${lock} ${T_PROPERTIES})
 endfunction()
 
 # pell_fuzzer(NAME SOURCES... LIBS libs... [SEEDS dir]): a libFuzzer target, run for
