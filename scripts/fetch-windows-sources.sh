@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fetches the sources of the libraries the Windows build compiles itself, because
-# Debian packages no mingw builds of them: SQLite (with FTS5), utf8proc and
-# Brotli's decoder. Each comes from its Debian source package at a pinned version;
+# Debian packages no mingw builds of them: SQLite (with FTS5) and utf8proc.
+# Each comes from its Debian source package at a pinned version;
 # its tarballs are checked against pinned SHA-256 sums before they are unpacked
 # (with Debian's patches) into third-party/src/<name>. Safe to run again: a source
 # already unpacked at its pinned version is left alone; with --up-to-date it only
@@ -19,7 +19,6 @@ dest=third-party/src
 sources=(
   "sqlite3|sqlite3/bookworm|3.40.1-2+deb12u2|sqlite3_3.40.1.orig.tar.xz aaa776260ab4dc976db34aa7891819484c8676b5b2783123ebc6301e2ca5d655|sqlite3_3.40.1-2+deb12u2.debian.tar.xz 0843bc12e4364076477935ce313a6d0796fd899a989ff18ebb6545540e10e4ca"
   "utf8proc|utf8proc/bookworm|2.8.0-1|utf8proc_2.8.0.orig.tar.gz a0a60a79fe6f6d54e7d411facbfcc867a6e198608f2cd992490e46f04b1bcecc|utf8proc_2.8.0-1.debian.tar.xz eae4af835e46ccd258d3eebb501b3610330a434ec6194a0d11c0569fe4c8480b"
-  "brotli|brotli/bookworm|1.0.9-2|brotli_1.0.9.orig.tar.gz f9e8d81d0405ba66d181529af42a3354f838c939095ff99930da6aa9cdf6fe46|brotli_1.0.9-2.debian.tar.xz ab81b1db852c8d01e0fa5b0b650bb486f32a232b35336828423af50af6fecca0"
 )
 
 fail() {
