@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "json/json.h"
+#include "text/utf16.h"
 #include "text/utf8.h"
 
 namespace json {
@@ -60,13 +61,6 @@ int hex4_at(std::string_view text, std::size_t at) {
     value = value * 16 + digit;
   }
   return value;
-}
-
-bool is_high_surrogate(int unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool is_low_surrogate(int unit) {
-  return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
 }  // namespace
@@ -181,15 +175,15 @@ Result<void> Reader::scan_escape(std::string* out, bool lone_surrogates_ok) {
   if (unit < 0) return std::unexpected(error("invalid \\u escape"));
   pos_ += 4;
   auto cp = static_cast<char32_t>(unit);
-  bool lone = is_low_surrogate(unit);
-  if (is_high_surrogate(unit)) {
+  bool lone = utf16::is_low_surrogate(cp);
+  if (utf16::is_high_surrogate(cp)) {
     // A high surrogate counts only with an escaped low surrogate right after it.
     const int low = pos_ + 1 < text_.size() && text_[pos_] == '\\' && text_[pos_ + 1] == 'u'
                         ? hex4_at(text_, pos_ + 2)
                         : -1;
-    lone = !is_low_surrogate(low);
+    lone = low < 0 || !utf16::is_low_surrogate(static_cast<char32_t>(low));
     if (!lone) {
-      cp = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
+      cp = utf16::combine_surrogates(cp, static_cast<char32_t>(low));
       pos_ += 6;
     }
   }

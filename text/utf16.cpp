@@ -5,30 +5,6 @@
 namespace utf16 {
 namespace {
 
-bool is_high_surrogate(char16_t unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool is_low_surrogate(char16_t unit) {
-  return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-char32_t decode_sequence(std::string_view sequence) {
-  const auto byte = [&](std::size_t i) {
-    return static_cast<char32_t>(static_cast<unsigned char>(sequence[i]));
-  };
-  switch (sequence.size()) {
-    case 1:
-      return byte(0);
-    case 2:
-      return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
-    case 3:
-      return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-    default:
-      return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
-  }
-}
-
 // Walks the units; `unpaired` decides what an unpaired surrogate becomes and
 // returns false to stop the walk.
 template <typename Unpaired>
@@ -37,7 +13,7 @@ bool append_all(std::u16string_view units, std::string& out, Unpaired unpaired) 
   for (std::size_t i = 0; i < units.size(); ++i) {
     const char16_t unit = units[i];
     if (is_high_surrogate(unit) && i + 1 < units.size() && is_low_surrogate(units[i + 1])) {
-      utf8::append(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00));
+      utf8::append(out, combine_surrogates(unit, units[i + 1]));
       ++i;
     } else if (is_high_surrogate(unit) || is_low_surrogate(unit)) {
       if (!unpaired(out)) return false;
@@ -53,10 +29,12 @@ bool append_all(std::u16string_view units, std::string& out, Unpaired unpaired) 
 std::u16string from_utf8(std::string_view text) {
   std::u16string units;
   units.reserve(text.size());
-  while (!text.empty()) {
-    const std::size_t length = utf8::sequence_length(text);
-    const char32_t code_point = length == 0 ? U'\uFFFD' : decode_sequence(text.substr(0, length));
-    text.remove_prefix(length == 0 ? 1 : length);
+  for (std::size_t at = 0; at < text.size();) {
+    const auto decoded = utf8::decode_code_point(text, at);
+    // Each byte of an ill-formed sequence is one U+FFFD of its own.
+    const bool well_formed = decoded.code_point != utf8::kInvalidCodePoint;
+    const char32_t code_point = well_formed ? decoded.code_point : utf8::kReplacementCharacter;
+    at += well_formed ? decoded.length : 1;
     if (code_point >= 0x10000) {
       units += static_cast<char16_t>(0xD800 + ((code_point - 0x10000) >> 10));
       units += static_cast<char16_t>(0xDC00 + ((code_point - 0x10000) & 0x3FF));
