@@ -150,8 +150,7 @@ TEST(HistoryDatabase, FolderThatCannotBeCreatedGivesTheSystemError) {
   TempFolder folder;
   std::ofstream(folder.path() / "blocker").close();
   History store(folder.path() / "blocker" / "sub" / "History.sqlite");
-  auto opened =
-      store.with_database([](history::Database&) -> std::expected<void, std::string> { return {}; });
+  auto opened = store.open();
   ASSERT_FALSE(opened.has_value());
   EXPECT_EQ(opened.error(), "Not a directory (os error 20)");
 }
@@ -159,8 +158,7 @@ TEST(HistoryDatabase, FolderThatCannotBeCreatedGivesTheSystemError) {
 TEST(HistoryDatabase, VanishedFolderAndFileAreCreatedAgain) {
   TempFolder folder;
   History store(folder.path() / "gone" / "History.sqlite");
-  ASSERT_TRUE(store.with_database([](history::Database&) -> std::expected<void, std::string> { return {}; })
-                  .has_value());
+  ASSERT_TRUE(store.open().has_value());
   EXPECT_TRUE(std::filesystem::exists(store.path()));
 }
 

@@ -43,6 +43,11 @@ class History {
     });
   }
 
+  // Opens the database unless it is open, and does nothing else with it.
+  std::expected<void, std::string> open() {
+    return with_database([](Database&) -> std::expected<void, std::string> { return {}; });
+  }
+
  private:
   friend struct HistoryInspection;
 

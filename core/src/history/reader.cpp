@@ -6,7 +6,7 @@ namespace history {
 
 OpenReaderResult open_reader(History& history) {
   if (database_file_missing(history.path())) return nullptr;
-  auto opened = history.with_database([](Database&) -> std::expected<void, std::string> { return {}; });
+  auto opened = history.open();
   if (!opened) return std::unexpected(std::move(opened.error()));
   auto connection = open_connection(history.path(), /*read_only=*/true);
   if (!connection) return std::unexpected(std::move(connection.error()));
