@@ -7,6 +7,8 @@
 
 namespace shell::testing {
 
+using test_support::eventually;
+
 WaylandSession::WaylandSession() : socket_("pell-wayland") {
   // Clients and the compositor insist on a private runtime folder.
   chmod(runtime_dir_.path().c_str(), 0700);

@@ -17,6 +17,8 @@ extern char** environ;
 
 namespace shell::testing {
 
+using test_support::kEventually;
+
 Child::Child(Child&& other) noexcept : pid_(std::exchange(other.pid_, -1)), status_(other.status_) {}
 
 Child& Child::operator=(Child&& other) noexcept {

@@ -11,14 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "testing/eventually.h"
 #include "testing/file_text.h"
 #include "testing/temp_folder.h"
 
 namespace shell::testing {
-
-// How long a test waits for what the program or a desktop tool does eventually:
-// long enough for a loaded machine with two cores.
-inline constexpr std::chrono::seconds kEventually{60};
 
 // A started process; killed (SIGKILL) and reaped if still running when dropped.
 class Child {
@@ -91,16 +88,5 @@ class XSession {
   bool ok_ = false;
   std::string error_;
 };
-
-// Polls `check` every 20 ms until it holds or `timeout` has passed; whether it held.
-template <typename Check>
-bool eventually(Check check, std::chrono::milliseconds timeout = kEventually) {
-  const auto until = std::chrono::steady_clock::now() + timeout;
-  while (!check()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 }  // namespace shell::testing

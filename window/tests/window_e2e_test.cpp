@@ -18,10 +18,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using shell::testing::Child;
-using shell::testing::eventually;
-using shell::testing::kEventually;
 using shell::testing::WaylandSession;
 using shell::testing::XSession;
+using test_support::eventually;
+using test_support::kEventually;
 using test_support::read_text;
 using test_support::TempFolder;
 using ::testing::HasSubstr;
@@ -100,24 +100,16 @@ class WindowE2E : public ::testing::Test {
 
   // Waits until the window has the wanted size; the last size seen either way.
   Geometry wait_for_size(const std::string& id, int width, int height) const {
-    const auto until = std::chrono::steady_clock::now() + kEventually;
-    Geometry seen = geometry(id);
-    while ((seen.width != width || seen.height != height) && std::chrono::steady_clock::now() < until) {
-      std::this_thread::sleep_for(50ms);
-      seen = geometry(id);
-    }
-    return seen;
+    return test_support::last_read_until(
+        [&] { return geometry(id); },
+        [&](const Geometry& seen) { return seen.width == width && seen.height == height; }, 50ms);
   }
 
   // Runs a desktop tool until its output contains `text`; the last output either way.
   std::string wait_for_output(const std::string& command, const std::string& text) const {
-    const auto until = std::chrono::steady_clock::now() + kEventually;
-    std::string seen = x.run(command);
-    while (seen.find(text) == std::string::npos && std::chrono::steady_clock::now() < until) {
-      std::this_thread::sleep_for(50ms);
-      seen = x.run(command);
-    }
-    return seen;
+    return test_support::last_read_until(
+        [&] { return x.run(command); },
+        [&](const std::string& seen) { return seen.find(text) != std::string::npos; }, 50ms);
   }
 
   // Closes the window as its close button does, and expects a clean end.

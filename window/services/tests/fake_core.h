@@ -12,8 +12,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "testing/eventually.h"
 
 extern char** environ;
 
@@ -42,13 +43,14 @@ class FakeCore {
     argv.push_back(nullptr);
     if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
     // Ready once the port file is there; a loaded machine may take a while.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (pid_ > 0 && !std::filesystem::exists(data_ / "pell.port") &&
-           std::chrono::steady_clock::now() < until) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    test_support::eventually(
+        [&] {
+          if (pid_ <= 0 || std::filesystem::exists(data_ / "pell.port")) return true;
+          int status = 0;
+          if (::waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;
+          return false;
+        },
+        test_support::kEventually, std::chrono::milliseconds(10));
   }
   ~FakeCore() { stop(); }
   FakeCore(const FakeCore&) = delete;

@@ -4,8 +4,8 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
+#include "testing/eventually.h"
 #include "testing/temp_folder.h"
 #include "window/services/capture_endpoints_pulse.h"
 #include "window/services/tests/pulse_server.h"
@@ -75,13 +75,9 @@ class InputDevicesWithPulseAudio : public ::testing::Test {
   // may answer after the reader's own time-out, which then rightly gives an
   // empty list; such readings are tried again for tens of seconds.
   static std::vector<InputDevice> answered_list() {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    auto devices = list_input_devices();
-    while (devices.empty() && std::chrono::steady_clock::now() < until) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      devices = list_input_devices();
-    }
-    return devices;
+    return test_support::last_read_until(
+        list_input_devices, [](const std::vector<InputDevice>& devices) { return !devices.empty(); },
+        std::chrono::milliseconds(100));
   }
 
   test_support::TempFolder folder;

@@ -17,9 +17,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "testing/eventually.h"
 
 extern char** environ;
 
@@ -74,12 +75,14 @@ class PulseServer {
     if (posix_spawnp(&pid_, "pulseaudio", nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     // Ready once start-up is complete: by then every line of the script has run.
     // A loaded machine may take a while.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (pid_ > 0 && !log_mentions("Daemon startup complete") && std::chrono::steady_clock::now() < until) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    test_support::eventually(
+        [&] {
+          if (pid_ <= 0 || log_mentions("Daemon startup complete")) return true;
+          int status = 0;
+          if (::waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;
+          return false;
+        },
+        test_support::kEventually, std::chrono::milliseconds(10));
   }
   ~PulseServer() { stop(); }
   PulseServer(const PulseServer&) = delete;

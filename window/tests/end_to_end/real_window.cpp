@@ -95,7 +95,7 @@ void RealWindow::launch(const std::vector<std::string>& args) {
 
 std::string RealWindow::start_window(const std::vector<std::string>& args) {
   launch(args);
-  if (!x_.wait_viewable("Pell", shell::testing::kEventually)) {
+  if (!x_.wait_viewable("Pell", test_support::kEventually)) {
     ADD_FAILURE() << "no window shown: " << program_errors();
     return {};
   }
@@ -135,7 +135,7 @@ Capture RealWindow::capture_when_seen() const {
         std::erase(id, '\n');
         return !id.empty();
       },
-      shell::testing::kEventually);
+      test_support::kEventually);
   if (id.empty()) return Capture{};
   // Polled without a pause and taken at once: the window as it first meets the eye.
   return capture_after(id, "until xwininfo -id " + id + " | grep -q IsViewable && ! xprop -id " + id +
@@ -180,7 +180,7 @@ std::optional<std::string> RealWindow::clipboard() const {
 
 void RealWindow::close_and_expect_exit_0() {
   x_.run("timeout 60 wmctrl -c Pell");
-  EXPECT_EQ(program_.wait(shell::testing::kEventually), 0) << program_errors();
+  EXPECT_EQ(program_.wait(test_support::kEventually), 0) << program_errors();
 }
 
 }  // namespace window::testing

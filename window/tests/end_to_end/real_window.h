@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "shell/tests/x_session.h"
+#include "testing/eventually.h"
 #include "testing/temp_folder.h"
 #include "window/services/tests/fake_core.h"
 #include "window/services/tests/pulse_server.h"
@@ -78,19 +78,13 @@ class RealWindow : public ::testing::Test {
   void resize(const std::string& id, int width, int height);
   Capture capture(const std::string& id) const;
   // The window `Pell` captured the moment it can be seen (mapped and not
-  // transparent); waits for it up to 20 s.
+  // transparent); waits for it as long as anything comes eventually.
   Capture capture_when_seen() const;
   // Waits until a capture satisfies `ready`; the last capture either way.
   template <typename Check>
   Capture capture_until(const std::string& id, Check ready,
-                        std::chrono::milliseconds timeout = shell::testing::kEventually) const {
-    const auto until = std::chrono::steady_clock::now() + timeout;
-    Capture shot = capture(id);
-    while (!ready(shot) && std::chrono::steady_clock::now() < until) {
-      std::this_thread::sleep_for(100ms);
-      shot = capture(id);
-    }
-    return shot;
+                        std::chrono::milliseconds timeout = test_support::kEventually) const {
+    return test_support::last_read_until([&] { return capture(id); }, ready, 100ms, timeout);
   }
   // Saves the window as <screenshots>/<name>.png, the pointer moved away first.
   void screenshot(const std::string& id, const std::string& name) const;
@@ -115,6 +109,6 @@ class RealWindow : public ::testing::Test {
   Capture capture_after(const std::string& id, const std::string& wait) const;
 };
 
-using shell::testing::eventually;
+using test_support::eventually;
 
 }  // namespace window::testing

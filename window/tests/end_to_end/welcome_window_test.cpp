@@ -47,7 +47,7 @@ TEST_F(WelcomeWindow, PollsWhileTheCoreLoadsStopsWhenReadyAndLaterCloses) {
   const auto done = shot.find(kAccent, shot.height / 2);
   ASSERT_TRUE(done) << "the Done button";
   click(id, done->left - kButtonGap - 20, done->centre_y());
-  EXPECT_EQ(program().wait(shell::testing::kEventually), 0) << program_errors();
+  EXPECT_EQ(program().wait(test_support::kEventually), 0) << program_errors();
 
   auto saved = services::settings_from_json(test_support::read_text(data_folder() / "settings.json"));
   ASSERT_TRUE(saved) << saved.error();

@@ -8,6 +8,7 @@
 namespace shell::testing {
 namespace {
 
+using test_support::kEventually;
 using test_support::read_text;
 using test_support::TempFolder;
 using ::testing::HasSubstr;
