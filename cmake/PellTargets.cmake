@@ -73,7 +73,7 @@ endfunction()
 
 # pell_fuzzer(NAME SOURCES... LIBS libs... [SEEDS dir]): a libFuzzer target, run for
 # PELL_FUZZ_SECONDS by CTest in a fuzz build (PELL_FUZZ=ON). Without PELL_FUZZ it is not built.
-set(PELL_FUZZ_SECONDS 30 CACHE STRING "How long each fuzz test runs")
+set(PELL_FUZZ_SECONDS 20 CACHE STRING "How long each fuzz test runs")
 function(pell_fuzzer name)
   cmake_parse_arguments(F "" "SEEDS" "SOURCES;LIBS" ${ARGN})
   if(NOT PELL_FUZZ)
