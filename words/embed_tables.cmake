@@ -8,17 +8,15 @@
 # same keys. The work is done on the bytes as hex ("0x7b,"), since reading a file
 # as text in CMake drops its carriage returns.
 
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/PellByteList.cmake)
+
 set(apps pell splat)
 set(languages de en es fr it ja ko pt zh-Hans zh-Hant)
 
-function(to_byte_list text out)
-  string(HEX "${text}" hex)
-  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-  set(${out} "${bytes}" PARENT_SCOPE)
-endfunction()
-to_byte_list("${FROM_HOST}" from_bytes)
-to_byte_list("${TO_HOST}" to_bytes)
-string(REPEAT "0x[0-9a-f][0-9a-f]," 16 line_of_bytes)
+string(HEX "${FROM_HOST}" from_hex)
+pell_byte_list("${from_hex}" from_bytes)
+string(HEX "${TO_HOST}" to_hex)
+pell_byte_list("${to_hex}" to_bytes)
 
 set(arrays "")
 set(rows "")
@@ -30,11 +28,11 @@ foreach(app IN LISTS apps)
       continue()
     endif()
     file(READ "${source}" hex HEX)
-    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+    pell_byte_list("${hex}" bytes)
     if(NOT FROM_HOST STREQUAL TO_HOST)
       string(REPLACE "${from_bytes}" "${to_bytes}" bytes "${bytes}")
     endif()
-    string(REGEX REPLACE "(${line_of_bytes})" "\\1\n" bytes "${bytes}")
+    pell_byte_lines("${bytes}" bytes)
     string(MAKE_C_IDENTIFIER "${app}_${lang}" name)
     string(APPEND arrays "const unsigned char ${name}[] = {\n${bytes}0x00};\n\n")
     string(APPEND rows "    {\"${app}\", \"${lang}\", ${name}, sizeof ${name} - 1},\n")
