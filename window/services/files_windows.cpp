@@ -96,16 +96,24 @@ std::expected<void, std::string> write_all_synced(FileHandle& file, std::string_
   return {};
 }
 
+// write_all_synced into the file at `path`; a file that could not be written
+// whole is closed and removed, so that no part of it is left.
+std::expected<void, std::string> write_whole_or_remove(FileHandle& file, const std::filesystem::path& path,
+                                                       std::string_view bytes) {
+  auto written = write_all_synced(file, bytes);
+  if (!written) {
+    if (file.valid()) CloseHandle(file.release());
+    remove_file(path);
+  }
+  return written;
+}
+
 // A new file that did not exist before; CREATE_NEW never opens what a planted
 // link points at.
 HANDLE create_exclusively(const std::filesystem::path& path) {
   return CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                      nullptr);
 }
-
-}  // namespace
-
-namespace {
 
 // The file at `path`, emptied for writing. What stands there is opened itself,
 // never what a link points at (the reparse-point flag), and a link or a file
@@ -135,12 +143,7 @@ std::expected<void, std::string> write_new_file_synced(const std::filesystem::pa
                                                        std::string_view bytes) {
   auto file = open_emptied(path);
   if (!file) return std::unexpected(text::os_error_text(file.error()));
-  auto written = write_all_synced(*file, bytes);
-  if (!written) {
-    if (file->valid()) CloseHandle(file->release());
-    remove_file(path);
-  }
-  return written;
+  return write_whole_or_remove(*file, path, bytes);
 }
 
 std::expected<void, std::string> copy_file_synced(const std::filesystem::path& from,
@@ -150,12 +153,7 @@ std::expected<void, std::string> copy_file_synced(const std::filesystem::path& f
   if (!text) return std::unexpected(text::os_error_text(text.error()));
   FileHandle file(create_exclusively(to));
   if (!file.valid()) return std::unexpected(text::os_error_text(last_error()));
-  auto written = write_all_synced(file, *text);
-  if (!written) {
-    if (file.valid()) CloseHandle(file.release());
-    remove_file(to);
-  }
-  return written;
+  return write_whole_or_remove(file, to, *text);
 }
 
 void remove_file(const std::filesystem::path& path) {

@@ -16,12 +16,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "testing/file_text.h"
 #include "text/utf16.h"
+#include "window/services/environment.h"
 #include "window/services/input_devices.h"
 
 namespace services {
@@ -30,13 +31,6 @@ namespace {
 std::wstring wide(const std::string& text) {
   const std::u16string units = utf16::from_utf8(text);
   return std::wstring(units.begin(), units.end());
-}
-
-std::optional<std::string> variable(const wchar_t* name) {
-  wchar_t value[1024];
-  const DWORD length = GetEnvironmentVariableW(name, value, 1024);
-  if (length == 0 || length >= 1024) return std::nullopt;
-  return utf16::to_utf8(std::u16string(value, value + length));
 }
 
 // Starts a shell command. Wine starts a Linux program without a handle to
@@ -55,16 +49,14 @@ bool start_linux_program(const std::string& command) {
   return true;
 }
 
+// A file of the Linux side, through Wine's Z: drive.
 std::string file_text(const std::string& unix_path) {
-  std::ifstream in(std::filesystem::path(wide("Z:" + unix_path)));
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return test_support::read_text(std::filesystem::path(wide("Z:" + unix_path)));
 }
 
 // The folder of the socket that PULSE_SERVER names ("unix:<folder>/native").
 std::optional<std::string> pulse_folder() {
-  const auto address = variable(L"PULSE_SERVER");
+  const auto address = environment_variable("PULSE_SERVER");
   if (!address || !address->starts_with("unix:") || !address->ends_with("/native")) return std::nullopt;
   return address->substr(5, address->size() - 5 - 7);
 }
