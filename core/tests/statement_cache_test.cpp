@@ -23,7 +23,6 @@ class StatementCacheTest : public ::testing::Test {
     ASSERT_TRUE(opened.has_value());
     database.emplace(std::move(*opened));
   }
-  void TearDown() override { history::finalize_all(database->statements()); }
 
   std::vector<HistoryEntry> rows(std::string_view sql, std::span<const SqlParam> params = {}) {
     std::vector<HistoryEntry> entries;
@@ -150,7 +149,6 @@ TEST(StatementCacheBusy, BusyQueryFailsWithSqliteMessageAndRunsCleanAfterwards) 
   history_test::exec(other->get(), "COMMIT");
   ASSERT_EQ(*history::query_ids(database, sql, {}), (std::vector<std::int64_t>{1, 2, 3}));
   EXPECT_EQ(database.statements().statements.size(), 1u);
-  history::finalize_all(database.statements());
 }
 
 }  // namespace
