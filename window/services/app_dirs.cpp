@@ -1,7 +1,7 @@
 #include "window/services/app_dirs.h"
 
+#include "text/environment.h"
 #include "text/utf8.h"
-#include "window/services/environment.h"
 
 namespace services {
 namespace {
@@ -60,7 +60,7 @@ AppDirs app_dirs(std::string_view folder_name, const VariableLookup& lookup) {
 }
 
 AppDirs app_dirs(std::string_view folder_name) {
-  return app_dirs(folder_name, environment_variable);
+  return app_dirs(folder_name, text::environment_variable);
 }
 
 }  // namespace services

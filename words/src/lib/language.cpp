@@ -1,5 +1,7 @@
 #include "words/src/lib/language.h"
 
+#include "text/environment.h"
+#include "text/utf8.h"
 #include "words/src/lib/language_platform.h"
 
 namespace words {
@@ -92,6 +94,12 @@ std::string_view choose_language(const LanguageSources& sources) {
     if (auto value = counting(name)) return normalized_or_english(*value);
   }
   return kEnglish;
+}
+
+std::optional<std::string> read_environment_variable(std::string_view name) {
+  auto value = text::environment_variable(name);
+  if (!value || !utf8::valid(*value)) return std::nullopt;
+  return value;
 }
 
 std::string_view detect_language() {

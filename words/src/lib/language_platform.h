@@ -22,7 +22,7 @@ struct SystemLanguageSettings {
 SystemLanguageSettings read_system_language_settings();
 
 // An environment variable's value, or none when it is unset or not valid
-// Unicode (on Linux: not valid UTF-8).
+// Unicode (on Linux: not valid UTF-8; on Windows: an unpaired surrogate).
 std::optional<std::string> read_environment_variable(std::string_view name);
 
 }  // namespace words

@@ -37,17 +37,4 @@ SystemLanguageSettings read_system_language_settings() {
   return {preferred_ui_languages(), default_locale_name()};
 }
 
-std::optional<std::string> read_environment_variable(std::string_view name) {
-  const std::u16string wide_name = utf16::from_utf8(name);
-  const auto* key = reinterpret_cast<const wchar_t*>(wide_name.c_str());
-  const DWORD size = GetEnvironmentVariableW(key, nullptr, 0);
-  // 0: unset. An empty value reads as the empty text, which does not count.
-  if (size == 0) return std::nullopt;
-  std::u16string value(size, u'\0');
-  const DWORD length = GetEnvironmentVariableW(key, reinterpret_cast<wchar_t*>(value.data()), size);
-  if (length >= size) return std::nullopt;  // it grew meanwhile
-  value.resize(length);
-  return utf16::to_utf8(value);
-}
-
 }  // namespace words

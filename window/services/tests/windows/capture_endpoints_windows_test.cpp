@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "testing/file_text.h"
+#include "text/environment.h"
 #include "text/utf16.h"
-#include "window/services/environment.h"
 #include "window/services/input_devices.h"
 
 namespace services {
@@ -56,7 +56,7 @@ std::string file_text(const std::string& unix_path) {
 
 // The folder of the socket that PULSE_SERVER names ("unix:<folder>/native").
 std::optional<std::string> pulse_folder() {
-  const auto address = environment_variable("PULSE_SERVER");
+  const auto address = text::environment_variable("PULSE_SERVER");
   if (!address || !address->starts_with("unix:") || !address->ends_with("/native")) return std::nullopt;
   return address->substr(5, address->size() - 5 - 7);
 }

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "testing/temp_folder.h"
+#include "text/environment.h"
 #include "window/services/app_dirs.h"
-#include "window/services/environment.h"
 #include "window/services/files.h"
 #include "window/services/settings_file.h"
 #include "window/services/settings_json.h"
@@ -147,18 +147,18 @@ TEST(FilesOnWindows, TheDataFolderComesFromTheProcessEnvironment) {
     // Empty and not valid Unicode do not count; the profile's non-ASCII name
     // is carried over exactly.
     Variable a(L"LOCALAPPDATA", &lone_surrogate), b(L"HOME", &empty), c(L"USERPROFILE", &profile);
-    EXPECT_EQ(environment_variable("HOME"), "");
-    EXPECT_EQ(environment_variable("LOCALAPPDATA"), std::nullopt);
+    EXPECT_EQ(text::environment_variable("HOME"), "");
+    EXPECT_EQ(text::environment_variable("LOCALAPPDATA"), std::nullopt);
     EXPECT_EQ(app_dirs("Pell").history_dir.native(), L"C:\\Users\\\u00e5sa\\AppData\\Local\\Pell");
   }
   {
     Variable a(L"LOCALAPPDATA", nullptr), b(L"HOME", nullptr), c(L"USERPROFILE", nullptr);
-    EXPECT_EQ(environment_variable("USERPROFILE"), std::nullopt);
+    EXPECT_EQ(text::environment_variable("USERPROFILE"), std::nullopt);
     EXPECT_EQ(app_dirs("Pell").port_dir.native(), L".\\AppData\\Local\\Pell");
   }
   const std::wstring long_value(5000, L'x');
   Variable a(L"PELL_LONG_VALUE", &long_value);
-  EXPECT_EQ(environment_variable("PELL_LONG_VALUE"), std::string(5000, 'x'));
+  EXPECT_EQ(text::environment_variable("PELL_LONG_VALUE"), std::string(5000, 'x'));
 }
 
 }  // namespace

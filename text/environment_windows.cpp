@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "text/environment.h"
 #include "text/utf16.h"
-#include "window/services/environment.h"
 
-namespace services {
+namespace text {
 
 std::optional<std::string> environment_variable(std::string_view name) {
   const std::u16string wide_name = utf16::from_utf8(name);
@@ -31,4 +31,4 @@ std::optional<std::string> environment_variable(std::string_view name) {
   return utf16::to_utf8(value);
 }
 
-}  // namespace services
+}  // namespace text

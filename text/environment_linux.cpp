@@ -1,9 +1,9 @@
-#include "window/services/environment.h"
+#include "text/environment.h"
 
 #include <cstdlib>
 #include <string>
 
-namespace services {
+namespace text {
 
 std::optional<std::string> environment_variable(std::string_view name) {
   const std::string key(name);
@@ -12,4 +12,4 @@ std::optional<std::string> environment_variable(std::string_view name) {
   return std::string(value);
 }
 
-}  // namespace services
+}  // namespace text
