@@ -1,5 +1,6 @@
 // What the page remembers for the life of the document.
 
+import type { Controls } from "./focus";
 import type { HistoryItem, SettingsLabels } from "./models";
 
 export type ViewName = "settings" | "history" | "welcome";
@@ -24,6 +25,8 @@ export interface PageState {
   // The view whose drawing is on screen, and the history list when that is the history view.
   shownView: ViewName | null;
   historyList: HistoryList | null;
+  // The named controls of the drawing on screen, for the next drawing to keep the focus.
+  controls: Controls | null;
 }
 
 export function viewFromQuery(query: string): ViewName {
@@ -49,5 +52,6 @@ export function initialState(query: string): PageState {
     },
     shownView: null,
     historyList: null,
+    controls: null,
   };
 }

@@ -2,6 +2,7 @@
 
 import { invoke } from "./bridge";
 import { button, element } from "./dom";
+import { focusedName, type Controls } from "./focus";
 import { presetAction, type WelcomeView } from "./models";
 import type { PageState } from "./state";
 
@@ -17,23 +18,22 @@ export async function drawWelcome(state: PageState, app: HTMLElement, redraw: ()
   }
 
   const oldRoot = state.shownView === "welcome" ? app.querySelector<HTMLElement>(".pell-welcome") : null;
-  const oldControls = oldRoot ? controls(oldRoot) : [];
-  const focusedIndex = oldControls.findIndex((control) => control === document.activeElement);
+  const focused = focusedName(state.controls);
   const oldBox = oldRoot?.querySelector<HTMLTextAreaElement>(".pell-try-box") ?? null;
   // The view is redrawn while the user reads and types: keep where they were. Read
   // before the old view goes, since a detached element has no scroll position.
   const scrollTop = oldRoot?.scrollTop ?? 0;
 
-  const { root, box } = buildWelcome(state, view, redraw);
+  const { root, box, controls } = buildWelcome(state, view, redraw);
   app.replaceChildren(root);
   state.shownView = "welcome";
   state.historyList = null;
+  state.controls = controls;
   root.scrollTop = scrollTop;
   // Focusing scrolls the control into view, which would undo the kept position on every refresh.
   const focusOptions = { preventScroll: oldRoot !== null };
-  // The view keeps the same controls in the same order, so the one at the same place
-  // takes over the focus: a keyboard user is not pulled away by a refresh.
-  const refocused = focusedIndex >= 0 ? controls(root)[focusedIndex] : undefined;
+  // The control of the same name takes over the focus: a keyboard user is not pulled away by a refresh.
+  const refocused = focused === undefined ? undefined : controls.get(focused);
   if (refocused) {
     refocused.focus(focusOptions);
     if (refocused === box && oldBox) {
@@ -57,7 +57,8 @@ function buildWelcome(
   state: PageState,
   view: WelcomeView,
   redraw: () => void,
-): { root: HTMLDivElement; box: HTMLTextAreaElement } {
+): { root: HTMLDivElement; box: HTMLTextAreaElement; controls: Controls } {
+  const controls: Controls = new Map();
   const hero = element("div", "pell-welcome-hero");
   hero.append(
     element("div", "pell-welcome-badge", "PELL"),
@@ -75,10 +76,12 @@ function buildWelcome(
   const presets = element("div", "pell-presets");
   for (const preset of view.shortcuts) {
     const node = button(preset.active ? "pell-preset active" : "pell-preset", preset.label);
+    const action = presetAction(preset);
     // Drawn again whatever the answer: a refused choice shows the unchanged state.
     node.addEventListener("click", () => {
-      invoke("act", { action: presetAction(preset) }).then(redraw, redraw);
+      invoke("act", { action }).then(redraw, redraw);
     });
+    controls.set(action, node);
     presets.append(node);
   }
   card.append(presets);
@@ -103,6 +106,7 @@ function buildWelcome(
     });
   }
   footer.append(later, done);
+  controls.set("try", box).set("later", later).set("done", done);
 
   box.addEventListener("input", () => {
     state.tryText = box.value;
@@ -121,11 +125,7 @@ function buildWelcome(
 
   const root = element("div", "pell-welcome");
   root.append(hero, card, tryCard, footer);
-  return { root, box };
-}
-
-function controls(root: HTMLElement): HTMLElement[] {
-  return [...root.querySelectorAll<HTMLElement>("button, textarea")];
+  return { root, box, controls };
 }
 
 function checkRow(ready: boolean, title: string, detail: string, percent?: number): HTMLDivElement {

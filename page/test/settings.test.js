@@ -122,9 +122,12 @@ test("a refused action redraws the unchanged view and shows no error text", asyn
     throw new Error(`unknown action: ${action}`);
   };
   const page = await openPage(session, program);
+  const row = page.locator(".deck-row", { hasText: "Top right" });
+  // The click gives the row the focus, which makes it the menu's Tab stop: so it is before too.
+  await row.focus();
   const before = await page.locator("#app").innerHTML();
   program.calls.length = 0;
-  await page.locator(".deck-row", { hasText: "Top right" }).click();
+  await row.click();
   await until(() => program.named("settings").length === 1, "settings after refused act");
   await settle(page);
   assert.equal(await page.locator("#app").innerHTML(), before);

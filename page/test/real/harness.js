@@ -1,8 +1,9 @@
 // The page against the program's real commands: a data folder, the history seeder,
-// the fake core and pell-page-harness, whose paths CTest passes in the environment.
+// the fake core and pell-page-harness, whose paths CTest passes in the environment,
+// and a private PulseAudio server for the microphones.
 
 import { spawn, spawnSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
@@ -64,12 +65,52 @@ export async function startFakeCore(folder, lines) {
   };
 }
 
-// Starts pell-page-harness on the data folder. No audio server is reachable, so the
-// device list is empty whatever the machine has.
-export async function startHarness(folder) {
+// A private PulseAudio server in `folder` whose microphones are null sources, each
+// { name, description }; stopped by its pid.
+export async function startPulseServer(folder, microphones) {
+  const dir = join(folder, "pulse");
+  for (const sub of ["runtime", "state"]) mkdirSync(join(dir, sub), { recursive: true });
+  const socket = join(dir, "native");
+  const script = [
+    ...microphones.map(
+      (mic) => `load-module module-null-source source_name=${mic.name} description='${mic.description}'`,
+    ),
+    `load-module module-native-protocol-unix auth-anonymous=1 socket=${socket}`,
+  ];
+  writeFileSync(join(dir, "test.pa"), script.join("\n") + "\n");
+  const log = join(dir, "pulse.log");
+  const args = ["-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--log-level=info"];
+  const child = spawn("pulseaudio", [...args, `--log-target=file:${log}`, "-F", join(dir, "test.pa")], {
+    stdio: "ignore",
+    env: {
+      HOME: dir,
+      XDG_RUNTIME_DIR: join(dir, "runtime"),
+      PULSE_RUNTIME_PATH: join(dir, "runtime"),
+      PULSE_STATE_PATH: join(dir, "state"),
+      PATH: "/usr/bin:/bin",
+    },
+  });
+  const exited = new Promise((resolve) => child.once("exit", resolve));
+  const stop = async () => {
+    if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");
+    await exited;
+  };
+  try {
+    // By then every line of the script has run.
+    await until(() => existsSync(log) && readFileSync(log, "utf8").includes("Daemon startup complete"), "PulseAudio");
+  } catch (error) {
+    await stop();
+    throw error;
+  }
+  return { address: `unix:${socket}`, stop };
+}
+
+// Starts pell-page-harness on the data folder. Unless `audio` names a PulseAudio
+// server, none is reachable, so the device list is empty whatever the machine has.
+export async function startHarness(folder, { audio = `unix:${join(folder, "no-audio-server")}` } = {}) {
   const child = spawn(tool("PELL_PAGE_HARNESS"), ["--data", folder, "--language", "en"], {
     stdio: ["ignore", "pipe", "inherit"],
-    env: { ...process.env, PULSE_SERVER: `unix:${join(folder, "no-audio-server")}` },
+    env: { ...process.env, PULSE_SERVER: audio },
   });
   const exited = new Promise((resolve) => child.once("exit", resolve));
   let timer;
