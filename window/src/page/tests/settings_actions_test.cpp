@@ -223,8 +223,42 @@ TEST_F(SettingsActions, TurningHistoryOffWipesItAndOnDoesNot) {
 TEST_F(SettingsActions, WipeWithoutADatabaseCreatesNone) {
   EXPECT_EQ(act(state(), "toggle:keeps_history", scripted()), null_answer());
   EXPECT_FALSE(std::filesystem::exists(data() / "History.sqlite"));
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(data())) {
+    files.push_back(entry.path().filename().string());
+  }
+  EXPECT_THAT(files, ElementsAre("settings.json")) << "no database, nor its log";
   EXPECT_THAT(calls, ElementsAre("reload"));
 }
+
+// The core may hold the database beyond the busy time. Keeping is then off
+// and the core told so, but the dictations are all still there: the user
+// must not be told that they are gone.
+TEST_F(SettingsActions, AWipeThatCannotRunIsAnsweredAfterTheSaveAndTheReload) {
+  auto core = history_test::core_connection(data() / "History.sqlite");
+  history_test::insert_entry(core.get(), "first");
+  history_test::insert_entry(core.get(), "second");
+  history_test::exec(core.get(), "BEGIN EXCLUSIVE");
+
+  EXPECT_EQ(act(state(), "toggle:keeps_history", scripted()), Answer(std::unexpected("database is locked")));
+  EXPECT_FALSE(saved_settings().keeps_history);
+  EXPECT_THAT(calls, ElementsAre("reload"));
+
+  history_test::exec(core.get(), "COMMIT");
+  EXPECT_EQ(entries_in_history(), 2);
+}
+
+TEST_F(SettingsActions, AWipeOfAFileThatIsNoDatabaseIsAnswered) {
+  const std::string not_a_database = "this is not a database, and it is long enough to have a header";
+  write_text(data() / "History.sqlite", not_a_database);
+
+  EXPECT_EQ(act(state(), "toggle:keeps_history", scripted()),
+            Answer(std::unexpected("file is not a database")));
+  EXPECT_FALSE(saved_settings().keeps_history);
+  EXPECT_THAT(calls, ElementsAre("reload"));
+  EXPECT_EQ(read_text(data() / "History.sqlite"), not_a_database);
+}
+
 
 TEST_F(SettingsActions, AFailedSaveAnswersItsErrorAndStopsThere) {
   add_history_entry("kept");
