@@ -66,12 +66,17 @@ Answer act(const AppState& state, const std::string& action, const PageServices&
   if (auto saved = services::save_settings(state.dirs.settings_dir, loaded.settings, loaded.source); !saved) {
     return std::unexpected(std::move(saved.error()));
   }
-  // Only the keeps_history toggle turns history keeping off.
+  // Only the keeps_history toggle turns history keeping off. The view says
+  // that this erases the history, so a failed wipe is answered, not passed
+  // off as done; the saved preference stands and the core reloads it all the
+  // same.
+  std::expected<void, std::string> wiped;
   if (kept_history && !loaded.settings.keeps_history) {
     history::History store(history_database(state));
-    (void)history::clear_history(store);
+    wiped = history::clear_history(store);
   }
   tell_core(state, services, services::CoreCommand::Reload);
+  if (!wiped) return std::unexpected(std::move(wiped.error()));
   return null_answer();
 }
 

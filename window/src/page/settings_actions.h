@@ -23,7 +23,9 @@ std::expected<void, std::string> apply_action(services::Settings& settings, std:
 // open the product's and the maker's web sites; neither reads the preferences.
 // Every other recognised action changes the loaded preferences, saves them
 // (also when nothing changed), wipes the history when it turned history
-// keeping off, and tells the core to reload. Null, or the error text.
+// keeping off, and tells the core to reload. Null, or the error text: of the
+// action, of the save (then nothing else happens), or of the wipe (the save
+// and the reload stand).
 Answer act(const AppState& state, const std::string& action, const PageServices& services);
 
 // Records that the welcome has been seen, tells the core to reload and closes

@@ -18,6 +18,7 @@
 #include "testing/file_text.h"
 #include "testing/temp_folder.h"
 #include "window/services/core_link.h"
+#include "window/services/settings.h"
 #include "window/services/settings_file.h"
 #include "window/src/page/app_state.h"
 #include "window/src/page/dispatch.h"
@@ -40,6 +41,23 @@ inline std::string core_command_name(services::CoreCommand command) {
 
 using test_support::read_text;
 using test_support::write_text;
+
+// Preferences unlike the defaults, so that a test sees which field an action
+// changed and that the carried ones come back as they were.
+inline services::Settings sample_settings() {
+  services::Settings settings = services::default_settings();
+  settings.shortcut = {"fn", 3, 7};
+  settings.shortcut_mode.reset();
+  settings.polish = true;
+  settings.paragraphs_always = {"Notes"};
+  settings.mic = "usb";
+  settings.words = {"Ardwin"};
+  settings.heard = {{"pel", "Pell"}};
+  settings.pill = "top";
+  settings.updates = false;
+  settings.welcomed = true;
+  return settings;
+}
 
 class PageFixture : public ::testing::Test {
  protected:

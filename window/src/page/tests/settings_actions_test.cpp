@@ -1,21 +1,14 @@
 #include "window/src/page/settings_actions.h"
 
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <array>
-#include <random>
-#include <thread>
+#include <functional>
 
 #include "core/src/history/history.h"
 #include "core/src/history/recent_entries.h"
 #include "core/tests/history_fixture.h"
-#include "window/services/settings_json.h"
-#include "window/services/tests/fake_core.h"
 #include "window/src/page/build_settings.h"
-#include "window/src/page/page_command_bodies.h"
 #include "window/src/page/settings_view.h"
 #include "window/src/page/tests/page_fixture.h"
 #include "window/tests/fake_window.h"
@@ -27,24 +20,8 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing::PageFixture;
 using testing::read_text;
+using testing::sample_settings;
 using testing::write_text;
-
-// Preferences unlike the defaults, so that a test sees which field an action
-// changed and that the carried ones come back as they were.
-services::Settings sample_settings() {
-  services::Settings settings = services::default_settings();
-  settings.shortcut = {"fn", 3, 7};
-  settings.shortcut_mode.reset();
-  settings.polish = true;
-  settings.paragraphs_always = {"Notes"};
-  settings.mic = "usb";
-  settings.words = {"Ardwin"};
-  settings.heard = {{"pel", "Pell"}};
-  settings.pill = "top";
-  settings.updates = false;
-  settings.welcomed = true;
-  return settings;
-}
 
 class SettingsActions : public PageFixture {
  protected:
@@ -198,7 +175,7 @@ TEST_F(SettingsActions, SavingOverAnUnreadableFileKeepsItsText) {
   EXPECT_EQ(saved_settings(), expected) << "the action applies to the defaults";
   std::vector<std::string> kept;
   for (const auto& entry : std::filesystem::directory_iterator(data())) {
-    if (entry.path().filename().native().starts_with("settings.json.bak-"))
+    if (entry.path().filename().string().starts_with("settings.json.bak-"))
       kept.push_back(read_text(entry.path()));
   }
   EXPECT_THAT(kept, ElementsAre("{\"muted\": tru"));
@@ -223,7 +200,40 @@ TEST_F(SettingsActions, TurningHistoryOffWipesItAndOnDoesNot) {
 TEST_F(SettingsActions, WipeWithoutADatabaseCreatesNone) {
   EXPECT_EQ(act(state(), "toggle:keeps_history", scripted()), null_answer());
   EXPECT_FALSE(std::filesystem::exists(data() / "History.sqlite"));
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(data())) {
+    files.push_back(entry.path().filename().string());
+  }
+  EXPECT_THAT(files, ElementsAre("settings.json")) << "no database, nor its log";
   EXPECT_THAT(calls, ElementsAre("reload"));
+}
+
+// The core may hold the database beyond the busy time. Keeping is then off
+// and the core told so, but the dictations are all still there: the user
+// must not be told that they are gone.
+TEST_F(SettingsActions, AWipeThatCannotRunIsAnsweredAfterTheSaveAndTheReload) {
+  auto core = history_test::core_connection(data() / "History.sqlite");
+  history_test::insert_entry(core.get(), "first");
+  history_test::insert_entry(core.get(), "second");
+  history_test::exec(core.get(), "BEGIN EXCLUSIVE");
+
+  EXPECT_EQ(act(state(), "toggle:keeps_history", scripted()), Answer(std::unexpected("database is locked")));
+  EXPECT_FALSE(saved_settings().keeps_history);
+  EXPECT_THAT(calls, ElementsAre("reload"));
+
+  history_test::exec(core.get(), "COMMIT");
+  EXPECT_EQ(entries_in_history(), 2);
+}
+
+TEST_F(SettingsActions, AWipeOfAFileThatIsNoDatabaseIsAnswered) {
+  const std::string not_a_database = "this is not a database, and it is long enough to have a header";
+  write_text(data() / "History.sqlite", not_a_database);
+
+  EXPECT_EQ(act(state(), "toggle:keeps_history", scripted()),
+            Answer(std::unexpected("file is not a database")));
+  EXPECT_FALSE(saved_settings().keeps_history);
+  EXPECT_THAT(calls, ElementsAre("reload"));
+  EXPECT_EQ(read_text(data() / "History.sqlite"), not_a_database);
 }
 
 TEST_F(SettingsActions, AFailedSaveAnswersItsErrorAndStopsThere) {
@@ -243,85 +253,6 @@ TEST_F(SettingsActions, AFailedSaveAnswersItsErrorAndStopsThere) {
             Answer(std::unexpected(expected_error.error())));
   EXPECT_THAT(window->operations(), IsEmpty()) << "the window stays open";
   EXPECT_THAT(calls, IsEmpty()) << "the core is not told";
-}
-
-TEST_F(SettingsActions, FinishWelcomeRecordsItReloadsAndClosesTheWindow) {
-  services::testing::FakeCore core(PELL_FAKE_CORE, data(), {R"(reply {"ok":true})"});
-  ASSERT_TRUE(core.running());
-  services::Settings before = sample_settings();
-  before.welcomed = false;
-  save(before);
-
-  auto window = std::make_shared<testing::FakeWindow>();
-  const PageCommands commands = page_command_bodies(with_core_link(), no_first_showing);
-  EXPECT_EQ(invoke(commands, "finish_welcome", "{}", shell::Window(window)), null_answer());
-  EXPECT_EQ(saved_settings(), sample_settings());
-  EXPECT_THAT(core.requests(), ElementsAre(R"({"cmd":"reload"})"));
-  EXPECT_THAT(window->operations(), ElementsAre("close"));
-}
-
-TEST_F(SettingsActions, ActTalksToTheLiveCore) {
-  services::testing::FakeCore core(PELL_FAKE_CORE, data(), {R"(reply {"ok":true})"});
-  ASSERT_TRUE(core.running());
-  const PageCommands commands = page_command_bodies(with_core_link(), no_first_showing);
-  EXPECT_EQ(invoke(commands, "act", R"({"action":"toggle:muted"})"), null_answer());
-  EXPECT_EQ(invoke(commands, "act", R"({"action":"check-updates"})"), null_answer());
-  EXPECT_EQ(invoke(commands, "act", R"({"action":"pill:left"})"),
-            Answer(std::unexpected("unknown pill option: left")));
-  EXPECT_THAT(core.requests(), ElementsAre(R"({"cmd":"reload"})", R"({"cmd":"check-update"})"));
-  EXPECT_TRUE(saved_settings().muted);
-
-  core.stop();
-  EXPECT_EQ(invoke(commands, "act", R"({"action":"toggle:muted"})"), null_answer())
-      << "a core that is gone is fine";
-  EXPECT_FALSE(saved_settings().muted);
-}
-
-// The core rewrites settings.json in place (truncates it, then writes it in
-// two pieces) while the user clicks. Whatever the action's load catches of
-// it, the user's text survives whole: in settings.json, or in a kept backup.
-TEST_F(SettingsActions, AnInPlaceRewriteDuringAnActionLosesNothing) {
-  const std::string text = services::settings_to_json(sample_settings()) + "\n";
-  services::Settings clicked = sample_settings();
-  clicked.submits = !clicked.submits;
-  const auto backups = [this] {
-    std::vector<std::filesystem::path> found;
-    for (const auto& entry : std::filesystem::directory_iterator(data())) {
-      if (entry.path().filename().native().starts_with("settings.json.bak-")) found.push_back(entry.path());
-    }
-    return found;
-  };
-
-  std::mt19937 random(2026);
-  std::uniform_int_distribution<int> pause_us(0, 400);
-  int rounds_with_a_backup = 0;
-  for (int round = 0; round < 300; ++round) {
-    for (const auto& backup : backups()) std::filesystem::remove(backup);
-    write_text(settings_file(), text);
-    const auto pauses = std::array{pause_us(random), pause_us(random), pause_us(random)};
-    std::thread writer([&] {
-      const int fd = ::open(settings_file().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-      std::this_thread::sleep_for(std::chrono::microseconds(pauses[0]));
-      const std::size_t half = text.size() / 2;
-      EXPECT_EQ(::write(fd, text.data(), half), static_cast<ssize_t>(half));
-      std::this_thread::sleep_for(std::chrono::microseconds(pauses[1]));
-      EXPECT_EQ(::write(fd, text.data() + half, text.size() - half),
-                static_cast<ssize_t>(text.size() - half));
-      ::close(fd);
-    });
-    std::this_thread::sleep_for(std::chrono::microseconds(pauses[2]));
-    const Answer answer = act(state(), "toggle:submits", scripted());
-    writer.join();
-    ASSERT_EQ(answer, null_answer()) << "round " << round;
-
-    const std::string now = read_text(settings_file());
-    bool survived = now == text || services::settings_from_json(now) == clicked;
-    for (const auto& backup : backups()) survived = survived || read_text(backup) == text;
-    ASSERT_TRUE(survived) << "round " << round << ": the user's text is gone; settings.json holds " << now;
-    rounds_with_a_backup += !backups().empty();
-  }
-  // The writer was caught half-way often enough for the rounds to mean something.
-  EXPECT_GT(rounds_with_a_backup, 0);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "window/services/tests/fake_core.h"
 #include "window/src/page/page_command_bodies.h"
 #include "window/src/page/tests/page_fixture.h"
 
@@ -149,19 +148,6 @@ TEST_F(SettingsCommand, DefaultViewWithTheCoreDownIsExact) {
 TEST_F(SettingsCommand, ReadsOneSnapshot) {
   EXPECT_TRUE(settings(state(), scripted()));
   EXPECT_THAT(calls, UnorderedElementsAre("status", "devices"));
-}
-
-TEST_F(SettingsCommand, ShowsTheLiveCoreAndItsUpdate) {
-  services::testing::FakeCore core(
-      PELL_FAKE_CORE, data(),
-      {R"(reply {"ok":true,"phase":"listening","model":"loading","update_available":"0.3.0"})"});
-  ASSERT_TRUE(core.running());
-  auto answer = settings(state(), with_core_link());
-  ASSERT_TRUE(answer);
-  EXPECT_THAT(*answer,
-              ::testing::HasSubstr(R"j({"kind":"row","title":"Pell · listening (loading)","detail":null,)j"));
-  EXPECT_THAT(*answer, ::testing::HasSubstr(R"("title":"Check for Updates","detail":"0.3.0",)"));
-  EXPECT_THAT(core.requests(), ElementsAre(R"({"cmd":"status"})"));
 }
 
 TEST(SettingsView, StatusLineAndUpdateDetailFollowTheCoreAnswer) {

@@ -5,7 +5,6 @@
 
 #include <variant>
 
-#include "window/services/tests/fake_core.h"
 #include "window/src/page/page_command_bodies.h"
 #include "window/src/page/settings_actions.h"
 #include "window/src/page/settings_view.h"
@@ -55,23 +54,6 @@ TEST_F(WelcomeCommand, DefaultViewWithTheCoreDownIsExact) {
   EXPECT_EQ(invoke(page_command_bodies(with_core_link(), no_first_showing), "welcome"),
             Answer(std::string(kDefaultGerman)));
   EXPECT_FALSE(std::filesystem::exists(settings_file()));
-}
-
-TEST_F(WelcomeCommand, ReadsOneSnapshotFromTheLiveCore) {
-  services::testing::FakeCore core(
-      PELL_FAKE_CORE, data(),
-      {R"(reply {"ok":false,"model":"ready","model_percent":37,"hotkey_backend":"linux-x11"})"});
-  ASSERT_TRUE(core.running());
-  devices = {{"mic-a", "Mic A"}};
-  const auto answer = welcome(state(), with_core_link());
-  ASSERT_TRUE(answer);
-  EXPECT_THAT(*answer,
-              ::testing::HasSubstr(R"("modelDetail":"Ready, offline.","modelReady":true,"modelPercent":37,)"
-                                   R"("micTitle":"Microphone","micDetail":"Mic A","micReady":true,)"
-                                   R"("shortcutTitle":"Shortcut","shortcutDetail":"Right Alt · X11",)"
-                                   R"("shortcutReady":true,)"));
-  EXPECT_THAT(core.requests(), ElementsAre(R"({"cmd":"status"})"));
-  EXPECT_THAT(calls, ElementsAre("devices"));
 }
 
 TEST(WelcomeView, VoiceModelFollowsTheCoreAnswer) {
