@@ -9,8 +9,7 @@
 #include <random>
 #include <thread>
 
-#include "core/src/history/history.h"
-#include "core/src/history/recent_entries.h"
+#include "core/history_store.h"
 #include "core/tests/history_fixture.h"
 #include "window/services/settings_json.h"
 #include "window/services/tests/fake_core.h"
@@ -49,8 +48,7 @@ services::Settings sample_settings() {
 class SettingsActions : public PageFixture {
  protected:
   std::int64_t entries_in_history() {
-    history::History store(data() / "History.sqlite");
-    auto entries = history::recent_entries(store, 1000);
+    auto entries = history::recent_entries(data() / "History.sqlite", 1000);
     return entries ? static_cast<std::int64_t>(entries->size()) : -1;
   }
   void add_history_entry(std::string_view text) {
