@@ -49,8 +49,9 @@ endif()
 #
 # Each e2e test starts an X server, a window manager, WebKit or Chromium: a process tree
 # of several hundred MB that keeps cores busy. Several at once starve each other until
-# their waits run out, so every e2e test (and every browser test, see page/) holds the
-# resource lock "desktop" and CTest runs one of them at a time, next to the unit tests.
+# their waits run out, so every e2e test (the browser tests of pell_browser_test too)
+# holds the resource lock "desktop" and CTest runs one of them at a time, next to the
+# unit tests.
 #
 # PROPERTIES adds test properties of the caller's own, such as a resource lock for a
 # system service that its cases share, or an ENVIRONMENT.
@@ -69,6 +70,21 @@ function(pell_test name)
     list(APPEND labels unit)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}" ${lock} ${T_PROPERTIES})
+endfunction()
+
+# pell_browser_test(NAME FOLDER ARTIFACTS dir [ENVIRONMENT var=value...]): the page's
+# browser tests page/<FOLDER>/*.test.js, run by node's test runner (PELL_NODE, found by
+# the caller) in headless Chromium on the built page of pell-page-dist, with what they
+# saw kept in artifacts/<dir> of the build tree. They are e2e tests, as pell_test
+# registers them.
+function(pell_browser_test name folder)
+  cmake_parse_arguments(PARSE_ARGV 2 B "" "ARTIFACTS" "ENVIRONMENT")
+  file(GLOB tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/page/${folder}/*.test.js)
+  add_test(NAME ${name} COMMAND ${PELL_NODE} --test ${tests} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/page)
+  set(environment ${B_ENVIRONMENT} "PELL_PAGE_DIST_DIR=$<TARGET_PROPERTY:pell-page-dist,PELL_DIST_DIR>"
+                  "PELL_PAGE_ARTIFACTS_DIR=${CMAKE_BINARY_DIR}/artifacts/${B_ARTIFACTS}")
+  set_tests_properties(${name} PROPERTIES LABELS e2e RESOURCE_LOCK desktop TIMEOUT 300
+                                          ENVIRONMENT "${environment}")
 endfunction()
 
 # pell_fuzzer(NAME SOURCES... LIBS libs... [SEEDS dir]): a libFuzzer target, run for

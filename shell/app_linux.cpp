@@ -65,6 +65,87 @@ void set_icon(GtkWindow* window, const std::vector<std::uint8_t>& png) {
   }
 }
 
+// The steps of App::create_window, in the order in which it takes them.
+
+// A new top-level window with its title, size, size rules and icon; not yet
+// realized.
+GtkWindow* new_window(const WindowOptions& options, const std::optional<std::vector<std::uint8_t>>& icon) {
+  GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(window, options.title.c_str());
+  gtk_window_set_default_size(window, static_cast<int>(std::lround(options.width)),
+                              static_cast<int>(std::lround(options.height)));
+  gtk_window_set_resizable(window, options.resizable);
+  if (options.min_size) {
+    GdkGeometry geometry{};
+    geometry.min_width = static_cast<int>(std::lround(options.min_size->first));
+    geometry.min_height = static_cast<int>(std::lround(options.min_size->second));
+    gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  }
+  if (icon) set_icon(window, *icon);
+  return window;
+}
+
+// A webview on the shared web context with the bridge's content: no developer
+// tools, no windows opened by the page's script, and no reach from file URLs
+// to other files or origins.
+WebKitWebView* new_web_view(WebKitWebContext* web_context, WebKitUserContentManager* content) {
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
+                                            "user-content-manager", content, nullptr));
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  return view;
+}
+
+// The page's calls go to the handler, its navigation stays on the shell's own
+// pages, and the window's destruction is told to its backend and the runtime.
+void connect_page_and_window(Runtime& runtime, GtkWindow* window, WebKitWebView* view,
+                             WebKitUserContentManager* content,
+                             const std::shared_ptr<GtkWindowBackend>& backend) {
+  take_page_calls(content, InvokeTarget{&runtime.context, runtime.state.get(), &runtime.handler}, backend);
+  keep_on_own_pages(view);
+  g_signal_connect_data(
+      window, "destroy", G_CALLBACK(on_window_destroyed), new WindowLink{&runtime, backend},
+      [](gpointer data, GClosure*) { delete static_cast<WindowLink*>(data); }, GConnectFlags{});
+}
+
+// The view put in the window and the window realized, so that it has the
+// native window on which the window manager's functions are set.
+void realize_with_view(GtkWindow* window, WebKitWebView* view, const WindowOptions& options) {
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  gtk_widget_show(GTK_WIDGET(view));
+  gtk_widget_realize(GTK_WIDGET(window));
+  if (!options.maximizable) {
+    // Leaving out the maximize function removes the button and makes the
+    // window manager refuse maximize requests.
+    auto functions = GdkWMFunction(GDK_FUNC_MOVE | GDK_FUNC_MINIMIZE | GDK_FUNC_CLOSE |
+                                   (options.resizable ? GDK_FUNC_RESIZE : 0));
+    gdk_window_set_functions(gtk_widget_get_window(GTK_WIDGET(window)), functions);
+  }
+}
+
+// Centred before the window is first mapped, and again by its frame once the
+// window manager has framed it.
+void centre_before_map(GtkWindow* window, GtkWindowBackend& backend) {
+  // The frame's size is known only once the window manager has framed the
+  // window; until then the inner size stands in for it. Needed for as long
+  // as X11 window managers add the frame after the map request.
+  (void)backend.center_on(nullptr);
+  g_signal_connect(window, "map-event", G_CALLBACK(centre_when_framed), &backend);
+}
+
+// Shown at once, or mapped unseen so that its page paints before it is seen
+// (see map_unseen); last, once the window is complete and its page loading.
+void show_or_map_unseen(GtkWindow* window, GtkWindowBackend& backend, bool visible) {
+  if (visible) {
+    gtk_widget_show(GTK_WIDGET(window));
+  } else if (map_unseen(window)) {
+    backend.mark_mapped_unseen();
+  }
+}
+
 }  // namespace
 
 App::App(std::unique_ptr<Runtime> runtime) : runtime_(std::move(runtime)) {}
@@ -77,62 +158,17 @@ std::expected<Window, std::string> App::create_window(const WindowOptions& optio
   if (std::this_thread::get_id() != runtime.loop_thread) {
     return std::unexpected(std::string("windows are created on the event-loop thread"));
   }
-  GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-  gtk_window_set_title(window, options.title.c_str());
-  gtk_window_set_default_size(window, static_cast<int>(std::lround(options.width)),
-                              static_cast<int>(std::lround(options.height)));
-  gtk_window_set_resizable(window, options.resizable);
-  if (options.min_size) {
-    GdkGeometry geometry{};
-    geometry.min_width = static_cast<int>(std::lround(options.min_size->first));
-    geometry.min_height = static_cast<int>(std::lround(options.min_size->second));
-    gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
-  }
-  if (runtime.context.window_icon) set_icon(window, *runtime.context.window_icon);
-
+  GtkWindow* window = new_window(options, runtime.context.window_icon);
   ObjectPtr<WebKitUserContentManager> content = bridged_content();  // the webview holds it as well
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", runtime.web_context.get(),
-                                            "user-content-manager", content.get(), nullptr));
-  WebKitSettings* settings = webkit_web_view_get_settings(view);
-  webkit_settings_set_enable_developer_extras(settings, FALSE);
-  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
-  webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
-
+  WebKitWebView* view = new_web_view(runtime.web_context.get(), content.get());
   auto backend = std::make_shared<GtkWindowBackend>(runtime.loop_thread, options.label, window, view,
                                                     options.maximizable);
-  take_page_calls(content.get(), InvokeTarget{&runtime.context, runtime.state.get(), &runtime.handler},
-                  backend);
-  keep_on_own_pages(view);
-  g_signal_connect_data(
-      window, "destroy", G_CALLBACK(on_window_destroyed), new WindowLink{&runtime, backend},
-      [](gpointer data, GClosure*) { delete static_cast<WindowLink*>(data); }, GConnectFlags{});
-
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-  gtk_widget_show(GTK_WIDGET(view));
-  gtk_widget_realize(GTK_WIDGET(window));
-  if (!options.maximizable) {
-    // Leaving out the maximize function removes the button and makes the
-    // window manager refuse maximize requests.
-    auto functions = GdkWMFunction(GDK_FUNC_MOVE | GDK_FUNC_MINIMIZE | GDK_FUNC_CLOSE |
-                                   (options.resizable ? GDK_FUNC_RESIZE : 0));
-    gdk_window_set_functions(gtk_widget_get_window(GTK_WIDGET(window)), functions);
-  }
+  connect_page_and_window(runtime, window, view, content.get(), backend);
+  realize_with_view(window, view, options);
   ++runtime.open_windows;
-  if (options.centered) {
-    // The frame's size is known only once the window manager has framed the
-    // window; until then the inner size stands in for it. Needed for as long
-    // as X11 window managers add the frame after the map request.
-    (void)backend->center_on(nullptr);
-    g_signal_connect(window, "map-event", G_CALLBACK(centre_when_framed), backend.get());
-  }
-
+  if (options.centered) centre_before_map(window, *backend);
   webkit_web_view_load_uri(view, own_uri(options.url).c_str());
-  if (options.visible) {
-    gtk_widget_show(GTK_WIDGET(window));
-  } else if (map_unseen(window)) {
-    backend->mark_mapped_unseen();
-  }
+  show_or_map_unseen(window, *backend, options.visible);
   return Window(backend);
 }
 

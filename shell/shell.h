@@ -2,7 +2,9 @@
 // files served under the shell's own origin, an invoke bridge from the page's
 // script to named program commands, one managed state value, a setup hook and
 // the window event loop. This header is portable; the platform's half lives in
-// shell_<platform>.cpp files, and nothing of the platform's toolkit shows here.
+// the <concept>_<platform>.cpp files beside it (on GTK, app_linux.cpp holds the
+// app, the builder and the loop), and nothing of the platform's toolkit shows
+// here.
 //
 // Threads: the event loop, the setup hook and every invoke call run on the
 // thread that calls App::run (the loop thread). Window handles may be used

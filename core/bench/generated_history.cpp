@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/src/history/scripts.h"
+#include "core/history_store.h"
 
 namespace history_bench {
 namespace {

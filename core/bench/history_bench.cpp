@@ -22,13 +22,12 @@
 
 #include "core/bench/generated_history.h"
 #include "core/bench/ratio_reporter.h"
+#include "core/history_store.h"
 #include "core/src/history/fetch.h"
 #include "core/src/history/fetch_steps.h"
 #include "core/src/history/history.h"
-#include "core/src/history/history_entry.h"
 #include "core/src/history/reader.h"
 #include "core/src/history/recent_entries.h"
-#include "core/src/history/scripts.h"
 #include "core/src/history/search.h"
 #include "core/src/history/search_steps.h"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/src/history/scripts.h"
+#include "core/history_store.h"
 #include "core/src/history/sqlite_handles.h"
 #include "testing/temp_folder.h"
 
@@ -24,16 +24,23 @@ inline void exec(sqlite3* connection, std::string_view sql) {
   ASSERT_EQ(result, SQLITE_OK) << (message ? message : "") << " in " << sql;
 }
 
-// A connection as the core keeps one: read-write, WAL, with the schema.
-inline history::Connection core_connection(const std::filesystem::path& path) {
+// A read-write connection with nothing run on it, as for a database that an
+// older core laid out otherwise.
+inline history::Connection plain_connection(const std::filesystem::path& path) {
   sqlite3* raw = nullptr;
   // SQLite takes UTF-8 file names on every platform.
   sqlite3_open_v2(reinterpret_cast<const char*>(path.u8string().c_str()), &raw,
                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   history::Connection connection(raw);
   sqlite3_busy_timeout(raw, 5000);
-  exec(raw, "PRAGMA journal_mode=WAL");
-  exec(raw, history::kSchemaScript);
+  return connection;
+}
+
+// A connection as the core keeps one: read-write, WAL, with the schema.
+inline history::Connection core_connection(const std::filesystem::path& path) {
+  history::Connection connection = plain_connection(path);
+  exec(connection.get(), "PRAGMA journal_mode=WAL");
+  exec(connection.get(), history::kSchemaScript);
   return connection;
 }
 

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/src/history/scripts.h"
+#include "core/history_store.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "words/src/lib/utf16.h"
+#include "words/src/lib/language_buffers.h"
 
 namespace words {
 namespace {

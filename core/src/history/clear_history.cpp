@@ -1,7 +1,7 @@
 #include "core/src/history/clear_history.h"
 
+#include "core/history_store.h"
 #include "core/src/history/connection.h"
-#include "core/src/history/scripts.h"
 #include "core/src/history/transaction.h"
 
 namespace history {

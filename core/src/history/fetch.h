@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "core/src/history/history_entry.h"
+#include "core/history_store.h"
 #include "core/src/history/reader.h"
 
 namespace history {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/src/history/history_entry.h"
+#include "core/history_store.h"
 #include "core/src/history/reader.h"
 
 namespace history {

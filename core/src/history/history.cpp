@@ -2,10 +2,10 @@
 
 #include <system_error>
 
+#include "core/history_store.h"
 #include "core/src/history/connection.h"
 #include "core/src/history/empty_file.h"
 #include "core/src/history/schema.h"
-#include "core/src/history/scripts.h"
 #include "text/os_error.h"
 
 namespace history {

@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/history_store.h"
 #include "core/src/history/database.h"
-#include "core/src/history/history_entry.h"
 
 namespace history {
 

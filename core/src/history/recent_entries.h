@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "core/history_store.h"
 #include "core/src/history/history.h"
-#include "core/src/history/history_entry.h"
 
 namespace history {
 
-// At most `limit` entries, largest id first. No database file: the empty list,
-// and nothing is opened or created.
+// recent_entries (core/history_store.h) on a handle of one's own. No database
+// file: nothing is opened or created.
 std::expected<std::vector<HistoryEntry>, std::string> recent_entries(History& history, std::uint64_t limit);
 
 }  // namespace history

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/history_store.h"
 #include "core/src/history/connection.h"
-#include "core/src/history/scripts.h"
 #include "core/src/history/sqlite_handles.h"
 #include "core/src/history/transaction.h"
 

@@ -2,30 +2,12 @@
 
 #include <cassert>
 #include <charconv>
-#include <memory>
-#include <span>
 
-#include "core/src/history/fetch.h"
-#include "core/src/history/history.h"
-#include "core/src/history/reader.h"
-#include "core/src/history/recent_entries.h"
-#include "core/src/history/search.h"
 #include "json/json.h"
 #include "text/white_space.h"
 #include "window/src/page/age_label.h"
 
 namespace window {
-namespace {
-
-std::vector<history::HistoryEntry> matching_entries(history::History& store, const std::string& text) {
-  auto reader = history::open_reader(store);
-  if (!reader || !*reader) return {};
-  std::vector<std::int64_t> ids = history::search_ids(**reader, text);
-  if (ids.size() > kHistoryLimit) ids.resize(kHistoryLimit);
-  return history::fetch_entries(**reader, ids);
-}
-
-}  // namespace
 
 std::filesystem::path history_database(const AppState& state) {
   return state.dirs.history_dir / "History.sqlite";
@@ -63,33 +45,24 @@ std::string history_items_json(const std::vector<history::HistoryEntry>& entries
 }
 
 Answer history(const AppState& state, const std::string& query, const PageServices& services) {
+  const std::filesystem::path database = history_database(state);
+  const std::string search_text(text::trim_white_space(query));
   std::vector<history::HistoryEntry> entries;
-  {
-    history::History store(history_database(state));
-    const std::string search_text(text::trim_white_space(query));
-    if (search_text.empty()) {
-      if (auto recent = history::recent_entries(store, kHistoryLimit)) entries = std::move(*recent);
-    } else {
-      entries = matching_entries(store, search_text);
-    }
+  if (search_text.empty()) {
+    if (auto recent = history::recent_entries(database, kHistoryLimit)) entries = std::move(*recent);
+  } else {
+    entries = history::newest_matches(database, search_text, kHistoryLimit);
   }
   assert(entries.size() <= kHistoryLimit);
   return history_items_json(entries, seconds_since_epoch(services.clock()));
 }
 
 Answer copy_history(const AppState& state, std::int64_t id, const PageServices& services) {
-  std::string text;
-  {
-    history::History store(history_database(state));
-    auto reader = history::open_reader(store);
-    if (!reader) return std::unexpected(std::move(reader.error()));
-    if (!*reader) return std::unexpected(std::string("no history"));
-    const std::int64_t ids[] = {id};
-    std::vector<history::HistoryEntry> found = history::fetch_entries(**reader, ids);
-    if (found.empty()) return std::unexpected(std::string("entry not found"));
-    text = std::move(found.front().text);
-  }
-  if (auto copied = services.copy_to_clipboard(text); !copied)
+  auto found = history::look_up_entry(history_database(state), id);
+  if (!found) return std::unexpected(std::move(found.error()));
+  if (!found->database_exists) return std::unexpected(std::string("no history"));
+  if (!found->entry) return std::unexpected(std::string("entry not found"));
+  if (auto copied = services.copy_to_clipboard(found->entry->text); !copied)
     return std::unexpected(std::move(copied.error()));
   return null_answer();
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/src/history/history_entry.h"
+#include "core/history_store.h"
 #include "window/src/page/app_state.h"
 #include "window/src/page/dispatch.h"
 #include "window/src/page/page_services.h"

@@ -1,7 +1,6 @@
 #include "window/src/page/settings_actions.h"
 
-#include "core/src/history/clear_history.h"
-#include "core/src/history/history.h"
+#include "core/history_store.h"
 #include "window/services/settings_file.h"
 #include "window/src/page/build_settings.h"
 #include "window/src/page/choices.h"
@@ -72,8 +71,7 @@ Answer act(const AppState& state, const std::string& action, const PageServices&
   // same.
   std::expected<void, std::string> wiped;
   if (kept_history && !loaded.settings.keeps_history) {
-    history::History store(history_database(state));
-    wiped = history::clear_history(store);
+    wiped = history::clear_history(history_database(state));
   }
   tell_core(state, services, services::CoreCommand::Reload);
   if (!wiped) return std::unexpected(std::move(wiped.error()));

@@ -71,8 +71,7 @@ SettingsView build_settings_view(const services::Settings& settings,
 // checked, action.
 std::string settings_view_json(const SettingsView& view);
 
-// Loads the preferences, asks the core for its status once and lists the
-// capture devices, in that order, and answers the view.
+// The view of a snapshot taken now (see take_view_snapshot), as its JSON.
 Answer settings(const AppState& state, const PageServices& services);
 
 }  // namespace window

@@ -55,8 +55,7 @@ WelcomeView build_welcome_view(const services::Settings& settings,
 
 std::string welcome_view_json(const WelcomeView& view);
 
-// Loads the preferences, asks the core for its status once and lists the
-// capture devices, in that order, and answers the view.
+// The view of a snapshot taken now (see take_view_snapshot), as its JSON.
 Answer welcome(const AppState& state, const PageServices& services);
 
 }  // namespace window

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "core/src/history/scripts.h"
+#include "core/history_store.h"
 
 namespace window::testing {
 namespace {

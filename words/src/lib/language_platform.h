@@ -1,6 +1,6 @@
 // What the system says about the user's language, read by one file per platform
 // (language_linux.cpp). A system that hands out UTF-16 name lists converts them
-// with split_language_list() and locale_name_from() of utf16.h.
+// with split_language_list() and locale_name_from() of language_buffers.h.
 #pragma once
 
 #include <optional>

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "text/utf16.h"
+#include "words/src/lib/language_buffers.h"
 #include "words/src/lib/language_platform.h"
-#include "words/src/lib/utf16.h"
 
 namespace words {
 namespace {

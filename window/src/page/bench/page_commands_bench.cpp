@@ -21,9 +21,7 @@
 
 #include "core/bench/generated_history.h"
 #include "core/bench/ratio_reporter.h"
-#include "core/src/history/history.h"
-#include "core/src/history/recent_entries.h"
-#include "core/src/history/scripts.h"
+#include "core/history_store.h"
 #include "testing/temp_folder.h"
 #include "window/services/core_link.h"
 #include "window/services/input_devices.h"
@@ -75,15 +73,13 @@ void history_command(benchmark::State& state, const std::string& query) {
 
 // The store's part of the empty query, and the answer written from its entries.
 void store_newest(benchmark::State& state) {
-  for (auto _ : state) {
-    history::History store(window::history_database(setup->state));
-    benchmark::DoNotOptimize(history::recent_entries(store, window::kHistoryLimit));
-  }
+  const fs::path database = window::history_database(setup->state);
+  for (auto _ : state) benchmark::DoNotOptimize(history::recent_entries(database, window::kHistoryLimit));
 }
 
 void items_json(benchmark::State& state) {
-  history::History store(window::history_database(setup->state));
-  const auto entries = history::recent_entries(store, window::kHistoryLimit).value();
+  const auto entries =
+      history::recent_entries(window::history_database(setup->state), window::kHistoryLimit).value();
   for (auto _ : state) benchmark::DoNotOptimize(window::history_items_json(entries, 1.9e9));
 }
 

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <limits>
 
-#include "core/src/history/connection.h"
 #include "core/tests/history_fixture.h"
 #include "json/json.h"
 #include "window/src/page/age_label.h"
@@ -182,7 +181,7 @@ TEST_F(HistoryCommands, UnreadableDatabaseGivesAnEmptyListAndAnErrorToCopy) {
 
 TEST_F(HistoryCommands, DatabaseOfAnotherLayoutGivesAnEmptyListAndIsLeftAlone) {
   {
-    auto old = std::move(*history::open_connection(database(), false));
+    auto old = history_test::plain_connection(database());
     history_test::exec(old.get(),
                        "CREATE TABLE dictations(id INTEGER PRIMARY KEY, at REAL NOT NULL, text TEXT)");
     history_test::exec(old.get(), "INSERT INTO dictations(at, text) VALUES (1, 'apple')");
@@ -193,7 +192,7 @@ TEST_F(HistoryCommands, DatabaseOfAnotherLayoutGivesAnEmptyListAndIsLeftAlone) {
       copy_history(state(), 1, scripted()),
       Answer(std::unexpected("the history database has another layout: table dictations has no column app")));
   // The older core's table got no trigger, so its inserts go on working.
-  auto old = std::move(*history::open_connection(database(), false));
+  auto old = history_test::plain_connection(database());
   history_test::exec(old.get(), "INSERT INTO dictations(at, text) VALUES (2, 'pear')");
 }
 

@@ -5,8 +5,7 @@
 
 #include <functional>
 
-#include "core/src/history/history.h"
-#include "core/src/history/recent_entries.h"
+#include "core/history_store.h"
 #include "core/tests/history_fixture.h"
 #include "window/src/page/build_settings.h"
 #include "window/src/page/settings_view.h"
@@ -26,8 +25,7 @@ using testing::write_text;
 class SettingsActions : public PageFixture {
  protected:
   std::int64_t entries_in_history() {
-    history::History store(data() / "History.sqlite");
-    auto entries = history::recent_entries(store, 1000);
+    auto entries = history::recent_entries(data() / "History.sqlite", 1000);
     return entries ? static_cast<std::int64_t>(entries->size()) : -1;
   }
   void add_history_entry(std::string_view text) {

@@ -1,4 +1,4 @@
-#include "words/src/lib/utf16.h"
+#include "words/src/lib/language_buffers.h"
 
 #include <algorithm>
 
