@@ -15,9 +15,6 @@ std::string ascii_lower(std::string_view text) {
   return out;
 }
 
-// Codes are handed out as views of string literals, which live for the run.
-constexpr std::string_view kEnglish = "en";
-
 std::string_view normalized_or_english(std::string_view tag) {
   return normalize_language(tag).value_or(kEnglish);
 }
@@ -37,16 +34,18 @@ std::optional<std::string_view> normalize_language(std::string_view tag) {
     start = dash + 1;
   }
 
+  // A code that is a plain language subtag is matched whole; the two Chinese
+  // codes carry a script, which the primary subtag never does.
   const std::string& primary = subtags.front();
-  for (std::string_view plain : {"de", "en", "es", "fr", "it", "ja", "ko", "pt"}) {
-    if (primary == plain) return plain;
+  for (std::string_view code : kLanguages) {
+    if (primary == code) return code;
   }
   if (primary == "zh") {
     for (std::size_t i = 1; i < subtags.size(); ++i) {
       const std::string& later = subtags[i];
-      if (later == "tw" || later == "hk" || later == "mo" || later == "hant") return "zh-Hant";
+      if (later == "tw" || later == "hk" || later == "mo" || later == "hant") return kTraditionalChinese;
     }
-    return "zh-Hans";
+    return kSimplifiedChinese;
   }
   return std::nullopt;
 }

@@ -10,10 +10,13 @@
 
 namespace words {
 
-// The supported language codes. Every code handed out points into these
-// literals, so it lives for the whole run.
-inline constexpr std::array<std::string_view, 10> kLanguages = {"de", "en", "es", "fr",      "it",
-                                                                "ja", "ko", "pt", "zh-Hans", "zh-Hant"};
+// The supported language codes, as the string tables are named. Every code
+// handed out points into these literals, so it lives for the whole run.
+inline constexpr std::string_view kEnglish = "en";  // the fallback
+inline constexpr std::string_view kSimplifiedChinese = "zh-Hans";
+inline constexpr std::string_view kTraditionalChinese = "zh-Hant";
+inline constexpr std::array<std::string_view, 10> kLanguages = {
+    "de", kEnglish, "es", "fr", "it", "ja", "ko", "pt", kSimplifiedChinese, kTraditionalChinese};
 
 // Maps a language tag or locale name (en-US, de_DE.UTF-8, zh_HK.Big5, ...) onto
 // a supported code, or none. Nothing is trimmed; only ASCII letters fold case.
