@@ -1,7 +1,6 @@
 #include "words/src/lib/language.h"
 
 #include "text/environment.h"
-#include "text/utf8.h"
 #include "words/src/lib/language_platform.h"
 
 namespace words {
@@ -81,9 +80,7 @@ std::string_view choose_language(const LanguageSources& sources) {
 
   auto counting = [&](std::string_view name) -> std::optional<std::string> {
     if (!sources.variable) return std::nullopt;
-    std::optional<std::string> value = sources.variable(name);
-    if (value && value->empty()) return std::nullopt;
-    return value;
+    return text::counting_value(sources.variable(name));
   };
 
   if (auto language = counting("LANGUAGE")) {
@@ -95,18 +92,12 @@ std::string_view choose_language(const LanguageSources& sources) {
   return kEnglish;
 }
 
-std::optional<std::string> read_environment_variable(std::string_view name) {
-  auto value = text::environment_variable(name);
-  if (!value || !utf8::valid(*value)) return std::nullopt;
-  return value;
-}
-
 std::string_view detect_language() {
   SystemLanguageSettings system = read_system_language_settings();
   return choose_language({
       .preferred_ui_languages = std::move(system.preferred_ui_languages),
       .locale_name = std::move(system.locale_name),
-      .variable = read_environment_variable,
+      .variable = text::environment_variable,
   });
 }
 

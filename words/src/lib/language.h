@@ -22,8 +22,9 @@ inline constexpr std::array<std::string_view, 10> kLanguages = {
 // a supported code, or none. Nothing is trimmed; only ASCII letters fold case.
 std::optional<std::string_view> normalize_language(std::string_view tag);
 
-// What the choice is made from. `variable` gives a variable's value when it is
-// set and valid Unicode; an empty value still does not count.
+// What the choice is made from. `variable` gives a variable's raw value, or
+// nothing when it is not set; a value is taken only when it counts
+// (text::counting_value).
 struct LanguageSources {
   std::vector<std::string> preferred_ui_languages;
   std::optional<std::string> locale_name;
