@@ -17,7 +17,7 @@ if [[ ! -f $build/compile_commands.json ]]; then
   exit 1
 fi
 
-ours="^$root/(bench|core|json|shell|testing|text|window|words)/"
+ours="^$root/(bench|core|handles|json|shell|testing|text|window|words)/"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 # The build is gcc's: clang 16 names C++23 c++2b, and libstdc++ 12 guards <expected> behind

@@ -94,13 +94,9 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
   try {
     if (is_builtin_command(call.command)) {
       GtkWindowBackend* window = calls.window.get();
-      Answer answer = run_builtin(*target.context, call.command, window->label(), window->shows_own_content(),
-                                  [window](std::string_view name) { return window->query(name); });
-      if (answer) {
-        call.responder.resolve(std::move(*answer));
-      } else {
-        call.responder.reject(std::move(answer.error()));
-      }
+      call.responder.reply(run_builtin(*target.context, call.command, window->label(),
+                                       window->shows_own_content(),
+                                       [window](std::string_view name) { return window->query(name); }));
       return TRUE;
     }
     if (!*target.handler || !(*target.handler)(call)) {

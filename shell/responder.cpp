@@ -19,6 +19,14 @@ Responder::~Responder() {
   if (sink_) answer(false, kDroppedUnanswered);
 }
 
+void Responder::reply(Answer answer) {
+  if (answer) {
+    resolve(std::move(*answer));
+  } else {
+    reject(std::move(answer.error()));
+  }
+}
+
 void Responder::answer(bool ok, std::string text) {
   if (!sink_) return;
   Sink sink = std::exchange(sink_, nullptr);

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <utility>
 
+#include "shell/answer.h"
 #include "shell/context.h"
 #include "shell/window.h"
 
@@ -42,6 +43,8 @@ class Responder {
 
   void resolve(std::string json_text) { answer(true, std::move(json_text)); }
   void reject(std::string error_text) { answer(false, std::move(error_text)); }
+  // A command's answer: its JSON text resolves, its error text rejects.
+  void reply(Answer answer);
   bool answered() const { return !sink_; }
 
  private:

@@ -10,8 +10,10 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/PellByteList.cmake)
 
+# Every table found is embedded under its file's language code. The codes that
+# the program takes are words::kLanguages; the tables test checks that each of
+# them has its table.
 set(apps pell splat)
-set(languages de en es fr it ja ko pt zh-Hans zh-Hant)
 
 string(HEX "${FROM_HOST}" from_hex)
 pell_byte_list("${from_hex}" from_bytes)
@@ -21,12 +23,10 @@ pell_byte_list("${to_hex}" to_bytes)
 set(arrays "")
 set(rows "")
 foreach(app IN LISTS apps)
-  foreach(lang IN LISTS languages)
-    set(source "${TABLE_DIR}/${app}/${lang}.json")
-    if(NOT EXISTS "${source}")
-      message(WARNING "String table ${app}/${lang}.json is missing; it is not embedded")
-      continue()
-    endif()
+  # In the order of their codes: GLOB sorts what it finds.
+  file(GLOB sources LIST_DIRECTORIES false "${TABLE_DIR}/${app}/*.json")
+  foreach(source IN LISTS sources)
+    get_filename_component(lang "${source}" NAME_WLE)
     file(READ "${source}" hex HEX)
     pell_byte_list("${hex}" bytes)
     if(NOT FROM_HOST STREQUAL TO_HOST)

@@ -1,15 +1,12 @@
 #include "window/services/app_dirs.h"
 
 #include "text/environment.h"
-#include "text/utf8.h"
 
 namespace services {
 namespace {
 
 std::optional<std::string> counting_value(const VariableLookup& lookup, std::string_view name) {
-  auto value = lookup(name);
-  if (!value || value->empty() || !utf8::valid(*value)) return std::nullopt;
-  return value;
+  return text::counting_value(lookup(name));
 }
 
 bool ends_with_separator(const std::string& text) {

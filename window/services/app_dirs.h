@@ -26,8 +26,8 @@ using VariableLookup = std::function<std::optional<std::string>(std::string_view
 
 // The data folder `folder_name` (a plain relative name such as "Pell") inside
 // the local application-data folder: LOCALAPPDATA, else <home>/AppData/Local,
-// where home is HOME, else USERPROFILE, else ".". A variable counts only when
-// it is set, valid UTF-8 and not empty; a value that counts is used unchanged.
+// where home is HOME, else USERPROFILE, else ".". A variable is taken only
+// when its value counts (text::counting_value), and then unchanged.
 AppDirs app_dirs(std::string_view folder_name, const VariableLookup& lookup);
 
 // The same over the process environment.

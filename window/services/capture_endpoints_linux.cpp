@@ -1,8 +1,8 @@
 #include <pulse/pulseaudio.h>
 
 #include <chrono>
-#include <memory>
 
+#include "handles/owned.h"
 #include "window/services/capture_endpoints.h"
 #include "window/services/capture_endpoints_pulse.h"
 
@@ -43,49 +43,46 @@ void on_source(pa_context*, const pa_source_info* info, int eol, void* data) {
   query.endpoints.push_back({text_of(info->name), text_of(info->description)});
 }
 
+// A context is disconnected before its last reference goes.
+void disconnect(pa_context* context) {
+  pa_context_disconnect(context);
+  pa_context_unref(context);
+}
+
 class Connection {
  public:
   Connection() : loop_(pa_mainloop_new()) {
-    if (loop_ != nullptr) context_ = pa_context_new(pa_mainloop_get_api(loop_), "Pell");
+    if (loop_) context_.reset(pa_context_new(pa_mainloop_get_api(loop_.get()), "Pell"));
   }
-  ~Connection() {
-    if (context_ != nullptr) {
-      pa_context_disconnect(context_);
-      pa_context_unref(context_);
-    }
-    if (loop_ != nullptr) pa_mainloop_free(loop_);
-  }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
 
-  pa_context* context() const { return context_; }
+  pa_context* context() const { return context_.get(); }
 
   // Runs the loop until `done` holds; false when the deadline passes first or
   // the connection breaks.
   template <typename Done>
   bool run_until(Done done, std::chrono::steady_clock::time_point deadline) {
     while (!done()) {
-      const auto state = pa_context_get_state(context_);
+      const auto state = pa_context_get_state(context_.get());
       if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) return false;
       const auto left =
           std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
-      if (pa_mainloop_prepare(loop_, static_cast<int>(left.count())) < 0) return false;
-      if (pa_mainloop_poll(loop_) < 0) return false;
-      if (pa_mainloop_dispatch(loop_) < 0) return false;
+      if (pa_mainloop_prepare(loop_.get(), static_cast<int>(left.count())) < 0) return false;
+      if (pa_mainloop_poll(loop_.get()) < 0) return false;
+      if (pa_mainloop_dispatch(loop_.get()) < 0) return false;
     }
     return true;
   }
 
  private:
-  pa_mainloop* loop_ = nullptr;
-  pa_context* context_ = nullptr;
+  handles::Owned<pa_mainloop, pa_mainloop_free> loop_;
+  handles::Owned<pa_context, disconnect> context_;  // declared last: it goes before its loop
 };
 
 template <typename Done>
 bool finish(Connection& connection, pa_operation* operation, Done done,
             std::chrono::steady_clock::time_point deadline) {
-  const std::unique_ptr<pa_operation, decltype(&pa_operation_unref)> owned(operation, pa_operation_unref);
+  const handles::Owned<pa_operation, pa_operation_unref> owned(operation);
   if (!owned) return false;
   const bool finished = connection.run_until(done, deadline);
   if (!finished) pa_operation_cancel(operation);

@@ -1,22 +1,19 @@
 #include <gtk/gtk.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 
+#include "handles/glib_owned_linux.h"
+#include "handles/owned.h"
 #include "window/services/clipboard.h"
 
 namespace services {
 namespace {
 
-// What GLib hands over to be freed, freed on every path.
-template <typename T, auto give_back>
-using Owned = std::unique_ptr<T, decltype([](T* handle) { give_back(handle); })>;
-
 // The charset of a text/plain target: the one it names, or ASCII for the bare
 // type. Nothing for the other text targets.
 std::optional<std::string> plain_text_charset(GdkAtom target) {
-  const Owned<gchar, g_free> name(gdk_atom_name(target));
+  const handles::CharsPtr name(gdk_atom_name(target));
   const std::string_view text(name.get());
   std::optional<std::string> charset;
   if (text == "text/plain") {
@@ -43,9 +40,9 @@ void serve_text(GtkClipboard*, GtkSelectionData* selection, guint, gpointer owne
     return;
   }
   gsize written = 0;
-  const Owned<gchar, g_free> converted(g_convert_with_fallback(text.data(), static_cast<gssize>(text.size()),
-                                                               charset->c_str(), "UTF-8", nullptr, nullptr,
-                                                               &written, nullptr));
+  const handles::CharsPtr converted(g_convert_with_fallback(text.data(), static_cast<gssize>(text.size()),
+                                                            charset->c_str(), "UTF-8", nullptr, nullptr,
+                                                            &written, nullptr));
   if (!converted) return;  // the requestor gets no data for this target
   gtk_selection_data_set(selection, target, 8, reinterpret_cast<const guchar*>(converted.get()),
                          static_cast<gint>(written));
@@ -67,7 +64,7 @@ std::expected<void, std::string> copy_to_clipboard(std::string_view text) {
   gint count = 0;
   GtkTargetEntry* targets = nullptr;
   {
-    const Owned<GtkTargetList, gtk_target_list_unref> list(gtk_target_list_new(nullptr, 0));
+    const handles::Owned<GtkTargetList, gtk_target_list_unref> list(gtk_target_list_new(nullptr, 0));
     gtk_target_list_add_text_targets(list.get(), 0);
     targets = gtk_target_table_new_from_list(list.get(), &count);
   }

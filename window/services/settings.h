@@ -4,15 +4,24 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "window/services/modifier_keys.h"
+
 namespace services {
+
+// The stored texts that the defaults hold; the views offer them by the same
+// texts, among others.
+inline constexpr std::string_view kModifierKind = "modifier";
+inline constexpr std::string_view kHoldOrTapMode = "both";  // also what no mode counts as
+inline constexpr std::string_view kBottomPill = "bottom";
 
 // The dictation shortcut. kind "modifier": one modifier key given by key_code;
 // "fn": the Fn key; other kinds are carried as they are.
 struct ShortcutConfig {
-  std::string kind = "modifier";
-  std::uint16_t key_code = 61;
+  std::string kind{kModifierKind};
+  std::uint16_t key_code = kRightAlt.code;
   std::uint64_t modifiers = 0;
 
   bool operator==(const ShortcutConfig&) const = default;
@@ -31,7 +40,7 @@ struct HeardEntry {
 // updates belong to the core and are only carried.
 struct Settings {
   ShortcutConfig shortcut;
-  std::optional<std::string> shortcut_mode = "both";
+  std::optional<std::string> shortcut_mode{kHoldOrTapMode};
   bool confirm_cancel = true;
   bool submits = false;
   bool keeps_history = true;
@@ -44,7 +53,7 @@ struct Settings {
   std::optional<std::string> mic;
   std::vector<std::string> words;
   std::vector<HeardEntry> heard;
-  std::string pill = "bottom";
+  std::string pill{kBottomPill};
   bool updates = true;
   bool welcomed = false;
 

@@ -86,6 +86,7 @@ TEST(ChooseLanguage, EnvironmentDecidesWhenTheSystemReportsNothing) {
       {{{"LANGUAGE", ":::"}, {"LC_ALL", "it_IT"}}, "it"},
       {{{"LANGUAGE", ""}, {"LC_ALL", "it_IT"}}, "it"},
       {{{"LC_ALL", ""}, {"LC_MESSAGES", "ko_KR.UTF-8"}}, "ko"},
+      {{{"LC_ALL", "de_DE\xFF"}, {"LC_MESSAGES", "ko_KR.UTF-8"}}, "ko"},  // not UTF-8: does not count
       {{{"LC_ALL", "C"}, {"LC_MESSAGES", "ko_KR.UTF-8"}, {"LANG", "ja_JP"}}, "en"},
       {{{"LC_MESSAGES", "zh_TW.UTF-8"}, {"LANG", "ja_JP"}}, "zh-Hant"},
       {{{"LANG", "pt_BR.UTF-8"}}, "pt"},

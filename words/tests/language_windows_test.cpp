@@ -21,17 +21,5 @@ TEST(LanguageOnWindows, TheSystemsListAndLocaleDecide) {
   SetEnvironmentVariableW(L"LANGUAGE", nullptr);
 }
 
-TEST(LanguageOnWindows, EnvironmentVariablesCountOnlyAsUnicode) {
-  SetEnvironmentVariableW(L"PELL_LANGUAGE_PROBE", L"ko_KR.UTF-8 \u00e9");
-  EXPECT_EQ(read_environment_variable("PELL_LANGUAGE_PROBE"), "ko_KR.UTF-8 \xC3\xA9");
-  SetEnvironmentVariableW(L"PELL_LANGUAGE_PROBE", L"");
-  EXPECT_EQ(read_environment_variable("PELL_LANGUAGE_PROBE"), "");
-  const wchar_t lone_surrogate[] = {L'd', L'e', 0xD800, 0};
-  SetEnvironmentVariableW(L"PELL_LANGUAGE_PROBE", lone_surrogate);
-  EXPECT_EQ(read_environment_variable("PELL_LANGUAGE_PROBE"), std::nullopt);
-  SetEnvironmentVariableW(L"PELL_LANGUAGE_PROBE", nullptr);
-  EXPECT_EQ(read_environment_variable("PELL_LANGUAGE_PROBE"), std::nullopt);
-}
-
 }  // namespace
 }  // namespace words

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -121,10 +123,19 @@ TEST(EmbeddedTables, LayoutIsOneMemberPerCrlfLineWithoutEscapes) {
   }
 }
 
+// The languages of the translations: every one but English, in their order.
+std::vector<std::string_view> translated_languages() {
+  std::vector<std::string_view> languages;
+  for (std::string_view lang : kLanguages) {
+    if (lang != kEnglish) languages.push_back(lang);
+  }
+  return languages;
+}
+
 struct Translation {
   const char* key;
-  // de, es, fr, it, ja, ko, pt, zh-Hans, zh-Hant
-  std::array<const char*, 9> texts;
+  // In the order of translated_languages().
+  std::array<const char*, kLanguages.size() - 1> texts;
 };
 
 const Translation kShownTranslations[] = {
@@ -194,8 +205,7 @@ const Translation kShownTranslations[] = {
 };
 
 TEST(EmbeddedTables, ShownTextsHaveTheirTranslations) {
-  const std::array<std::string_view, 9> languages = {"de", "es", "fr",      "it",     "ja",
-                                                     "ko", "pt", "zh-Hans", "zh-Hant"};
+  const std::vector<std::string_view> languages = translated_languages();
   for (std::size_t l = 0; l < languages.size(); ++l) {
     if (!embedded_table("pell", languages[l])) {
       ADD_FAILURE() << "no table pell/" << languages[l];

@@ -16,7 +16,7 @@ std::optional<std::string_view> id_in(std::string_view action, std::string_view 
 }
 
 bool shortcut_is(const services::ShortcutConfig& shortcut, const ShortcutChoice& choice) {
-  return shortcut.kind == "modifier" && shortcut.key_code == choice.key_code;
+  return shortcut.kind == services::kModifierKind && shortcut.key_code == choice.key.code;
 }
 
 bool is_chosen(const services::Settings& settings, const ShortcutChoice& choice) {
@@ -24,7 +24,8 @@ bool is_chosen(const services::Settings& settings, const ShortcutChoice& choice)
 }
 
 bool is_chosen(const services::Settings& settings, const ModeChoice& choice) {
-  return settings.shortcut_mode.value_or("both") == choice.id;
+  const std::optional<std::string>& mode = settings.shortcut_mode;
+  return (mode ? std::string_view(*mode) : services::kHoldOrTapMode) == choice.id;
 }
 
 bool is_chosen(const services::Settings& settings, const ToggleChoice& choice) {
@@ -36,8 +37,8 @@ bool is_chosen(const services::Settings& settings, const PillChoice& choice) {
 }
 
 void apply_choice(services::Settings& settings, const ShortcutChoice& choice) {
-  settings.shortcut =
-      services::ShortcutConfig{.kind = "modifier", .key_code = choice.key_code, .modifiers = 0};
+  settings.shortcut = services::ShortcutConfig{
+      .kind = std::string(services::kModifierKind), .key_code = choice.key.code, .modifiers = 0};
 }
 
 void apply_choice(services::Settings& settings, const ModeChoice& choice) {

@@ -7,12 +7,12 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "window/services/modifier_keys.h"
 #include "window/services/settings.h"
 
 namespace window {
@@ -21,8 +21,7 @@ namespace window {
 struct ShortcutChoice {
   static constexpr std::string_view kind = "shortcut";
   std::string_view id;
-  std::string_view label;  // shown unchanged in every language
-  std::uint16_t key_code;  // stored with kind "modifier"
+  services::ModifierKey key;  // its code is stored with kind "modifier"; its label is shown
 };
 
 struct ModeChoice {
@@ -54,19 +53,22 @@ struct MicChoice {
   static constexpr std::string_view default_id = "default";
 };
 
+// The keys offered, in the order shown. A table of its own beside the
+// shortcut label's services::kModifierKeys, whose codes and labels it uses:
+// that one also names left Super, which is labelled but not offered.
 inline constexpr std::array<ShortcutChoice, 5> kShortcutChoices = {{
-    {"right-alt", "Right Alt", 61},
-    {"left-alt", "Left Alt", 58},
-    {"right-ctrl", "Right Ctrl", 62},
-    {"left-ctrl", "Left Ctrl", 59},
-    {"right-super", "Right Super", 54},
+    {"right-alt", services::kRightAlt},
+    {"left-alt", services::kLeftAlt},
+    {"right-ctrl", services::kRightCtrl},
+    {"left-ctrl", services::kLeftCtrl},
+    {"right-super", services::kRightSuper},
 }};
 
 // The welcome view offers the first four shortcuts only.
 inline constexpr std::span<const ShortcutChoice> kShortcutPresets{kShortcutChoices.data(), 4};
 
 inline constexpr std::array<ModeChoice, 3> kModeChoices = {{
-    {"both", "Hold or tap"},
+    {services::kHoldOrTapMode, "Hold or tap"},
     {"hold", "Hold to talk"},
     {"tap", "Tap to start and stop"},
 }};
@@ -80,7 +82,7 @@ inline constexpr std::array<ToggleChoice, 5> kToggleChoices = {{
 }};
 
 inline constexpr std::array<PillChoice, 4> kPillChoices = {{
-    {"bottom", "Bottom center"},
+    {services::kBottomPill, "Bottom center"},
     {"top", "Top center"},
     {"top-right", "Top right"},
     {"hidden", "Hidden"},

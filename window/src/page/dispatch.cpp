@@ -171,21 +171,13 @@ constexpr std::array kRoutes{
           [](const Inputs& in, const PageCommands& bodies) { return run_with(in, bodies.ready, kWindow); }},
 };
 
-void answer(shell::Invoke& call, Answer result) {
-  if (result) {
-    call.responder.resolve(std::move(*result));
-  } else {
-    call.responder.reject(std::move(result.error()));
-  }
-}
-
 }  // namespace
 
 bool dispatch_invoke(shell::Invoke& call, const PageCommands& commands) {
   // Names are compared byte for byte: no case folding, no trimming.
   const auto route = std::ranges::find(kRoutes, call.command, &Route::command);
   if (route == kRoutes.end()) return false;
-  answer(call, route->run(Inputs(call), commands));
+  call.responder.reply(route->run(Inputs(call), commands));
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "handles/glib_owned_linux.h"
 #include "window/src/page/open_web_page.h"
 
 namespace window {
@@ -14,9 +15,8 @@ void open_web_page(std::string_view address) {
   // intermediate child that it reaps at once, so the opener belongs to init
   // and no SIGCHLD handling or waiting thread is needed here.
   GError* error = nullptr;
-  if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &error)) {
-    g_clear_error(&error);
-  }
+  g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &error);
+  const handles::ErrorPtr not_started(error);  // an opener that cannot start opens nothing
 }
 
 }  // namespace window

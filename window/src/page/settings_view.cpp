@@ -68,7 +68,7 @@ SettingsView build_settings_view(const services::Settings& settings,
 
   lines.push_back(header_row(tr("Shortcut"), services::shortcut_label(settings.shortcut)));
   for (const ShortcutChoice& choice : kShortcutChoices) {
-    lines.push_back(make_row(choice.label, std::nullopt, is_chosen(settings, choice), action_of(choice)));
+    lines.push_back(make_row(choice.key.label, std::nullopt, is_chosen(settings, choice), action_of(choice)));
   }
   lines.push_back(SettingsSeparator{});
 

@@ -83,7 +83,7 @@ WelcomeView build_welcome_view(const services::Settings& settings,
 
   for (const ShortcutChoice& choice : kShortcutPresets) {
     view.shortcuts.push_back(
-        {std::string(choice.id), std::string(choice.label), shortcut_is(settings.shortcut, choice)});
+        {std::string(choice.id), std::string(choice.key.label), shortcut_is(settings.shortcut, choice)});
   }
 
   view.try_title = tr("Try it");

@@ -1,7 +1,6 @@
 #include "words/src/lib/language.h"
 
 #include "text/environment.h"
-#include "text/utf8.h"
 #include "words/src/lib/language_platform.h"
 
 namespace words {
@@ -14,9 +13,6 @@ std::string ascii_lower(std::string_view text) {
   }
   return out;
 }
-
-// Codes are handed out as views of string literals, which live for the run.
-constexpr std::string_view kEnglish = "en";
 
 std::string_view normalized_or_english(std::string_view tag) {
   return normalize_language(tag).value_or(kEnglish);
@@ -37,16 +33,18 @@ std::optional<std::string_view> normalize_language(std::string_view tag) {
     start = dash + 1;
   }
 
+  // A code that is a plain language subtag is matched whole; the two Chinese
+  // codes carry a script, which the primary subtag never does.
   const std::string& primary = subtags.front();
-  for (std::string_view plain : {"de", "en", "es", "fr", "it", "ja", "ko", "pt"}) {
-    if (primary == plain) return plain;
+  for (std::string_view code : kLanguages) {
+    if (primary == code) return code;
   }
   if (primary == "zh") {
     for (std::size_t i = 1; i < subtags.size(); ++i) {
       const std::string& later = subtags[i];
-      if (later == "tw" || later == "hk" || later == "mo" || later == "hant") return "zh-Hant";
+      if (later == "tw" || later == "hk" || later == "mo" || later == "hant") return kTraditionalChinese;
     }
-    return "zh-Hans";
+    return kSimplifiedChinese;
   }
   return std::nullopt;
 }
@@ -82,9 +80,7 @@ std::string_view choose_language(const LanguageSources& sources) {
 
   auto counting = [&](std::string_view name) -> std::optional<std::string> {
     if (!sources.variable) return std::nullopt;
-    std::optional<std::string> value = sources.variable(name);
-    if (value && value->empty()) return std::nullopt;
-    return value;
+    return text::counting_value(sources.variable(name));
   };
 
   if (auto language = counting("LANGUAGE")) {
@@ -96,18 +92,12 @@ std::string_view choose_language(const LanguageSources& sources) {
   return kEnglish;
 }
 
-std::optional<std::string> read_environment_variable(std::string_view name) {
-  auto value = text::environment_variable(name);
-  if (!value || !utf8::valid(*value)) return std::nullopt;
-  return value;
-}
-
 std::string_view detect_language() {
   SystemLanguageSettings system = read_system_language_settings();
   return choose_language({
       .preferred_ui_languages = std::move(system.preferred_ui_languages),
       .locale_name = std::move(system.locale_name),
-      .variable = read_environment_variable,
+      .variable = text::environment_variable,
   });
 }
 

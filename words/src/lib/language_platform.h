@@ -5,7 +5,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace words {
@@ -20,9 +19,5 @@ struct SystemLanguageSettings {
 // Reads the user's language settings; a failing read gives an empty list or no
 // locale name. Linux has no such settings apart from the environment.
 SystemLanguageSettings read_system_language_settings();
-
-// An environment variable's value, or none when it is unset or not valid
-// Unicode (on Linux: not valid UTF-8; on Windows: an unpaired surrogate).
-std::optional<std::string> read_environment_variable(std::string_view name);
 
 }  // namespace words

@@ -10,7 +10,7 @@ std::string_view settle_language(std::string_view lang) {
   for (std::string_view known : kLanguages) {
     if (lang == known) return known;
   }
-  return "en";
+  return kEnglish;
 }
 
 }  // namespace
