@@ -237,7 +237,7 @@ test("overlapping tab drawings: the one that lands last stays, and its tabs stil
   await until(() => holding, "history asked");
   await page.locator(".pell-tab", { hasText: "Settings" }).click();
   await until(() => program.named("settings").length === 3, "settings drawn again");
-  await settle(page, 100, { held: 1 });
+  await settle(page, { held: 1 });
   release();
   release = undefined;
   await page.locator(".pell-search").waitFor();

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
-#include <thread>
 
 #include "shell/tests/wayland_session.h"
 #include "shell/tests/x_session.h"
@@ -94,7 +94,14 @@ class WindowE2E : public ::testing::Test {
     EXPECT_THAT(actions, Not(HasSubstr("MAXIMIZE")));
     const int width = geometry(id).width;
     x.run("wmctrl -r Pell -b add,maximized_vert,maximized_horz");
-    std::this_thread::sleep_for(300ms);
+    // Then a request it honours, sent the same way. wmctrl ends only once the server
+    // has taken its message, so the window manager receives the two in this order and
+    // handles them in it, writing the whole state as each is decided: once the window
+    // is above, the maximize request has been decided, and a granted one would show.
+    x.run("wmctrl -r Pell -b add,above");
+    const std::string state = wait_for_output("xprop -id " + id + " _NET_WM_STATE", "_NET_WM_STATE_ABOVE");
+    ASSERT_THAT(state, HasSubstr("_NET_WM_STATE_ABOVE")) << "the window manager handled the requests";
+    EXPECT_THAT(state, Not(HasSubstr("MAXIMIZED"))) << "not maximized";
     EXPECT_EQ(geometry(id).width, width) << "not maximized";
   }
 
@@ -201,10 +208,16 @@ TEST_F(WindowE2E, WithoutReadyTheWindowShowsAfterSixSeconds) {
   ASSERT_TRUE(shown) << read_text(logs.path() / "err");
   EXPECT_GE(shown->at_most, 6s) << "not before the fallback's time";
   EXPECT_LT(shown->at_least, 16s) << "the fallback did show it";
-  const Geometry size = geometry(*x.viewable_window("Pell"));
+  const std::string id = *x.viewable_window("Pell");
+  const Geometry size = geometry(id);
   EXPECT_EQ(size.width, 380);
   EXPECT_EQ(size.height, 560);
-  std::this_thread::sleep_for(500ms);
+  // The webview paints after the window is shown: until then the window is one
+  // colour, the toolkit's background.
+  const std::string colours = test_support::last_read_until(
+      [&] { return x.run("import -window " + id + " -format %k info: 2>/dev/null"); },
+      [](const std::string& seen) { return std::atoi(seen.c_str()) > 1; }, 50ms);
+  EXPECT_GT(std::atoi(colours.c_str()), 1) << "the page painted";
   x.run("import -window root " + std::string(SCREENSHOT_DIR) + "/fallback.png");
   close_and_expect_exit_0(child);
 }

@@ -62,7 +62,7 @@ test("the welcome view polls the core until the model and the shortcut are ready
 
   // Nothing keeps the polling alive any more: no further status request.
   await page.clock.runFor(5000);
-  await settle(page, 300);
+  await settle(page);
   assert.equal(backend.named("welcome").length, 3);
   assert.deepEqual(core.requests(), Array(3).fill('{"cmd":"status"}'));
 });

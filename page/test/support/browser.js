@@ -36,6 +36,8 @@ export async function startBrowser() {
       viewport: { width: 380, height: 560 },
     });
     started.push(() => context.close());
+    // The mark `settle` sends through the same channel as the page's calls, after them.
+    await context.exposeFunction("__pellSettled", () => null);
     // With no page open the clock's set-up is only recorded, and each page replays it
     // when it opens: installed and paused at the same instant, however long the two
     // calls take. On an open page the clock would run between them.
@@ -85,12 +87,21 @@ export async function until(check, what = "condition", timeoutMs = eventuallyMs)
 }
 
 // Waits until every call the page has made is answered (and drawn), but for `held`
-// calls that a test keeps unanswered, then gives the page a moment to send anything
-// else it was going to send.
-export async function settle(page, ms = 100, { held = 0 } = {}) {
+// calls that a test keeps unanswered, and the page has nothing more to send. The page
+// reacts to an answer within the task that brings it, and its timers run only inside
+// `page.clock.runFor`; so a task queued after those sends a mark along the channel of
+// the page's calls, and once the mark is here, every call made before it is too.
+export async function settle(page, { held = 0 } = {}) {
   const answered = () => page.evaluate((held) => (window.__pellPending ?? 0) <= held, held);
   await until(answered, "the page's calls to be answered");
-  await new Promise((r) => setTimeout(r, ms));
+  await page.evaluate(
+    () =>
+      new Promise((resolve, reject) => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => window.__pellSettled().then(resolve, reject);
+        channel.port2.postMessage(null);
+      }),
+  );
   await until(answered, "the page's calls to be answered");
 }
 

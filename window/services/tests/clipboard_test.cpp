@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/eventually.h"
 #include "window/services/tests/xvfb.h"
 
 extern char** environ;
@@ -61,20 +62,20 @@ class ClipboardOnX : public ::testing::Test {
     }
     ::fcntl(out[0], F_SETFL, O_NONBLOCK);
     std::string text;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;) {
-      while (g_main_context_iteration(nullptr, FALSE)) {
-      }
-      char buffer[4096];
-      const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-      if (n > 0) {
-        text.append(buffer, static_cast<std::size_t>(n));
-        continue;
-      }
-      if (n == 0 || std::chrono::steady_clock::now() > give_up) break;
-      g_usleep(1000);
-    }
+    // Read until xclip closes its output.
+    const bool ended = test_support::eventually(
+        [&] {
+          while (g_main_context_iteration(nullptr, FALSE)) {
+          }
+          char buffer[4096];
+          ssize_t n;
+          while ((n = ::read(out[0], buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<std::size_t>(n));
+          return n == 0;
+        },
+        test_support::kEventually, std::chrono::milliseconds(1));
     ::close(out[0]);
+    if (!ended) ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
     return text;
@@ -114,7 +115,7 @@ class SilentManager {
   SilentManager(const SilentManager&) = delete;
   SilentManager& operator=(const SilentManager&) = delete;
 
-  // Waits up to 30 s until it owns the selection.
+  // Waits until it owns the selection.
   bool wait_ready() {
     return wait_for([&] { return !lines_.empty() && lines_.front() == "ready"; });
   }
@@ -123,7 +124,7 @@ class SilentManager {
     read_lines();
     return lines_.empty() ? lines_ : std::vector<std::string>(lines_.begin() + 1, lines_.end());
   }
-  // Waits up to 30 s until it has been asked for something.
+  // Waits until it has been asked for something.
   bool wait_request() {
     return wait_for([&] { return lines_.size() > 1; });
   }
@@ -131,12 +132,12 @@ class SilentManager {
  private:
   template <typename Check>
   bool wait_for(Check check) {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (read_lines(), !check()) {
-      if (pid_ <= 0 || std::chrono::steady_clock::now() > give_up) return false;
-      g_usleep(10000);
-    }
-    return true;
+    return pid_ > 0 && test_support::eventually(
+                           [&] {
+                             read_lines();
+                             return check();
+                           },
+                           test_support::kEventually, std::chrono::milliseconds(10));
   }
   void read_lines() {
     char buffer[256];

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
+#include "testing/eventually.h"
 #include "testing/temp_folder.h"
 
 namespace window {
@@ -59,9 +59,8 @@ class OpenWebPage : public ::testing::Test {
 
   std::string wait_for_record() {
     // The opener runs detached; a loaded machine may take a while to start it.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(record_) && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    test_support::eventually([&] { return fs::exists(record_); }, test_support::kEventually,
+                             std::chrono::milliseconds(10));
     std::ifstream in(record_);
     std::ostringstream text;
     text << in.rdbuf();
