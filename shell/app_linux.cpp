@@ -136,13 +136,14 @@ void centre_before_map(GtkWindow* window, GtkWindowBackend& backend) {
   g_signal_connect(window, "map-event", G_CALLBACK(centre_when_framed), &backend);
 }
 
-// Shown at once, or mapped unseen so that its page paints before it is seen
-// (see map_unseen); last, once the window is complete and its page loading.
+// Shown at once, or mapped unseen once its page has committed so that the
+// page paints before the window is seen (see map_unseen); last, once the
+// window is complete and its page loading.
 void show_or_map_unseen(GtkWindow* window, GtkWindowBackend& backend, bool visible) {
   if (visible) {
     gtk_widget_show(GTK_WIDGET(window));
-  } else if (map_unseen(window)) {
-    backend.mark_mapped_unseen();
+  } else {
+    backend.map_unseen_once_committed();
   }
 }
 
@@ -208,6 +209,13 @@ std::expected<App, std::string> Builder::build(Context context) && {
   // goes and whether it takes the focus.
   gdk_set_allowed_backends("x11");
   g_setenv("GDK_BACKEND", "x11", TRUE);
+  // The page is drawn on the CPU into shared memory rather than through
+  // WebKit's DMA-BUF renderer, unless the user asks for that renderer: a
+  // settings page gains nothing from the GPU, while setting the renderer up
+  // (EGL here, a GL compositor in the web process, and on a machine without a
+  // GPU the software rasterizer compiling its shaders) costs the page's first
+  // frame more than all of its drawing.
+  g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = g_getenv("DISPLAY");
     return std::unexpected(display ? "cannot open display " + std::string(display)

@@ -8,6 +8,11 @@
 // compositing manager nothing can keep a mapped window out of sight, so such
 // a window is left unmapped until it is shown.
 //
+// Not before its page has committed: a webview drawn while its web process
+// has no page yet makes WebKit wait on the loop thread for a frame the
+// process cannot give yet (twice 500 ms in WebKitGTK 2.50), and the page's
+// load waits with it.
+//
 // Needed for as long as WebKitGTK paints no frame for a webview in an
 // unmapped window.
 #pragma once

@@ -119,6 +119,25 @@ Status GtkWindowBackend::show_now() {
   return {};
 }
 
+void GtkWindowBackend::map_unseen_once_committed() {
+  using Self = std::weak_ptr<GtkWindowBackend>;
+  g_signal_connect_data(
+      view_, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+        if (event != WEBKIT_LOAD_COMMITTED) return;
+        const auto backend = static_cast<Self*>(data)->lock();
+        g_signal_handlers_disconnect_by_data(view, data);  // the first commit only
+        if (backend) backend->map_unseen_now();
+      }),
+      new Self(weak_from_this()), [](gpointer data, GClosure*) { delete static_cast<Self*>(data); },
+      GConnectFlags{});
+}
+
+void GtkWindowBackend::map_unseen_now() {
+  // Shown already (by the fallback, say): it stays as it is.
+  if (destroyed_ || reveal_ != Reveal::none || gtk_widget_get_visible(GTK_WIDGET(window_))) return;
+  if (map_unseen(window_)) reveal_ = Reveal::pending;
+}
+
 Status GtkWindowBackend::focus_now() {
   if (destroyed_) return gone();
   // Focus follows the showing: an unseen window takes it once it is seen.

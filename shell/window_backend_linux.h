@@ -32,8 +32,9 @@ class GtkWindowBackend final : public WindowBackend, public std::enable_shared_f
 
   // Loop thread only, from here on.
   void mark_destroyed() { destroyed_ = true; }
-  // The hidden window has been mapped unseen; show() reveals it.
-  void mark_mapped_unseen() { reveal_ = Reveal::pending; }
+  // Maps the hidden window unseen (see map_unseen) once its page has
+  // committed, unless it has been shown by then; show() then reveals it.
+  void map_unseen_once_committed();
   bool shows_own_content() const;
   // The read-only window and monitor queries; nothing for another command.
   std::optional<Answer> query(std::string_view command);
@@ -55,6 +56,7 @@ class GtkWindowBackend final : public WindowBackend, public std::enable_shared_f
   Status center_now();
   Status show_now();
   Status focus_now();
+  void map_unseen_now();
   void revealed();
   Status close_now();
 

@@ -1,5 +1,7 @@
 #include "shell/tests/x_session.h"
 
+#include <X11/Xlib.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -171,6 +173,29 @@ std::string XSession::run(const std::string& command) const {
     pclose(pipe);
   }
   return out;
+}
+
+void XSession::close_window(const std::string& title) const {
+  if (window_manager_.pid() > 0) {
+    run("timeout 60 wmctrl -c '" + title + "'");
+    return;
+  }
+  const ::Window window = std::strtoul(
+      run("timeout 60 xdotool search --name '^" + title + "$' 2>/dev/null | head -n 1").c_str(), nullptr, 10);
+  Display* display = XOpenDisplay(display_.c_str());
+  if (!display || !window) {
+    if (display) XCloseDisplay(display);
+    return;
+  }
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XCloseDisplay(display);  // flushes the message
 }
 
 bool XSession::seen(const std::string& id) const {

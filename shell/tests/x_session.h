@@ -68,6 +68,11 @@ class XSession {
   // sees (viewable and not fully transparent), or nothing.
   std::optional<std::string> viewable_window(const std::string& title) const;
 
+  // Asks the window with this exact title to close, as its close button does:
+  // through the window manager, or without one with the message that the
+  // button sends.
+  void close_window(const std::string& title) const;
+
   // Waits until a window with that title is seen; the time it took.
   std::optional<std::chrono::milliseconds> wait_viewable(const std::string& title,
                                                          std::chrono::milliseconds timeout) const;

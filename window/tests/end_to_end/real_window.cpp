@@ -179,7 +179,7 @@ std::optional<std::string> RealWindow::clipboard() const {
 }
 
 void RealWindow::close_and_expect_exit_0() {
-  x_.run("timeout 60 wmctrl -c Pell");
+  x_.close_window("Pell");
   EXPECT_EQ(program_.wait(test_support::kEventually), 0) << program_errors();
 }
 

@@ -1,5 +1,6 @@
-// The real program on a private X server with metacity, with a data folder of
-// its own (settings.json, History.sqlite, the fake core's port file), a private
+// The real program on a private X server with metacity (or without a window
+// manager, where a test asks for that), with a data folder of its own
+// (settings.json, History.sqlite, the fake core's port file), a private
 // PulseAudio server when a test wants microphones, and the desktop tools to
 // look at the window and click into it.
 #pragma once
@@ -53,6 +54,8 @@ inline constexpr unsigned kText = 0x1d1d1f;
 
 class RealWindow : public ::testing::Test {
  protected:
+  // On a desktop with metacity, whose compositor is on, or on a bare X server.
+  explicit RealWindow(bool window_manager = true) : x_(window_manager) {}
   void SetUp() override;
   void TearDown() override;
 
@@ -95,7 +98,7 @@ class RealWindow : public ::testing::Test {
   // Closes the window as its close button does and expects the program to end with 0.
   void close_and_expect_exit_0();
 
-  shell::testing::XSession x_{true};
+  shell::testing::XSession x_;
 
  private:
   test_support::TempFolder home_;
