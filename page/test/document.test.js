@@ -1,17 +1,11 @@
 import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
-import { distDir, openPage, settle, startBrowser, until } from "./support/browser.js";
+import { test } from "node:test";
+import { distDir, openPage, settle, browserForFile, until } from "./support/browser.js";
 import { fakeProgram } from "./support/program.js";
 
-let session;
-before(async () => {
-  session = await startBrowser();
-});
-after(async () => {
-  await session?.close();
-});
+const session = browserForFile();
 
 test("the build holds the document and three hashed assets under /assets/", () => {
   const assets = readdirSync(join(distDir, "assets")).sort();

@@ -2,18 +2,12 @@
 // are one Tab stop each, the keys move among their controls and act on them, and
 // the focus stays where it was across the redraw that an action causes.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { openPage, screenshot, settle, startBrowser, until } from "./support/browser.js";
+import { test } from "node:test";
+import { openPage, screenshot, settle, browserForFile, until } from "./support/browser.js";
 import { down, focusedControl, pressKeys, up } from "./support/keyboard.js";
 import { fakeProgram } from "./support/program.js";
 
-let session;
-before(async () => {
-  session = await startBrowser();
-});
-after(async () => {
-  await session?.close();
-});
+const session = browserForFile();
 
 // The menu has one stop, the focused row when it has one; the other rows that act
 // have -1 and the rest none. The selected tab is the tab bar's stop.

@@ -1,17 +1,11 @@
 // The support's `settle`, on which every "nothing was sent" check rests: it must see a
 // call that is on its way when it starts, however slowly the backend answers.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { openPage, settle, startBrowser } from "./support/browser.js";
+import { test } from "node:test";
+import { openPage, settle, browserForFile } from "./support/browser.js";
 import { fakeProgram } from "./support/program.js";
 
-let session;
-before(async () => {
-  session = await startBrowser();
-});
-after(async () => {
-  await session?.close();
-});
+const session = browserForFile();
 
 test("settle returns only after the calls on their way are made and answered", async (t) => {
   for (const [name, send] of [

@@ -1,15 +1,9 @@
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { openPage, screenshot, startBrowser, until } from "./support/browser.js";
+import { test } from "node:test";
+import { openPage, screenshot, browserForFile, until } from "./support/browser.js";
 import { fakeProgram } from "./support/program.js";
 
-let session;
-before(async () => {
-  session = await startBrowser();
-});
-after(async () => {
-  await session?.close();
-});
+const session = browserForFile();
 
 const shared = {
   "--deck-accent": "#2f7cf6",

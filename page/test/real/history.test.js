@@ -1,17 +1,11 @@
 // The history view against the real commands over a seeded History.sqlite: newest
 // first, search narrowing with each input, and a click copying the entry's text.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { openPage, screenshot, startBrowser, until } from "../support/browser.js";
+import { test } from "node:test";
+import { openPage, screenshot, browserForFile, until } from "../support/browser.js";
 import { dataFolder, seedHistory, servedBy, startHarness } from "./harness.js";
 
-let session;
-before(async () => {
-  session = await startBrowser();
-});
-after(async () => {
-  await session?.close();
-});
+const session = browserForFile();
 
 const entries = (page) =>
   page.$$eval(".pell-entry", (nodes) =>

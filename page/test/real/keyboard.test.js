@@ -1,8 +1,8 @@
 // The settings view against the real commands, with the keyboard alone: each kind of
 // row changes settings.json, and the focus stays on it across the redraw that follows.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { openPage, startBrowser, until } from "../support/browser.js";
+import { test } from "node:test";
+import { openPage, browserForFile, until } from "../support/browser.js";
 import { down, focusedControl, pressKeys, up } from "../support/keyboard.js";
 import {
   dataFolder,
@@ -15,13 +15,7 @@ import {
   writeSettings,
 } from "./harness.js";
 
-let session;
-before(async () => {
-  session = await startBrowser();
-});
-after(async () => {
-  await session?.close();
-});
+const session = browserForFile();
 
 const focusedChecked = (page) => page.evaluate(() => document.activeElement.getAttribute("aria-checked"));
 

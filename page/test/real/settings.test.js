@@ -1,8 +1,8 @@
 // The settings view against the real commands: the rows come from settings.json and
 // the core's status, and a click changes the file and tells the core.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { openPage, screenshot, startBrowser, until } from "../support/browser.js";
+import { test } from "node:test";
+import { openPage, screenshot, browserForFile, until } from "../support/browser.js";
 import {
   dataFolder,
   readSettings,
@@ -13,13 +13,7 @@ import {
   writeSettings,
 } from "./harness.js";
 
-let session;
-before(async () => {
-  session = await startBrowser();
-});
-after(async () => {
-  await session?.close();
-});
+const session = browserForFile();
 
 const row = (page, title) =>
   page.locator(".deck-row", { has: page.locator(".deck-row-title", { hasText: new RegExp(`^${title}$`) }) });

@@ -2,17 +2,11 @@
 // loading: the checklist follows the core, polling stops once all is ready, a
 // preset changes the shortcut, and "Later" ends the welcome.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { openPage, settle, startBrowser, until } from "../support/browser.js";
+import { test } from "node:test";
+import { openPage, settle, browserForFile, until } from "../support/browser.js";
 import { dataFolder, readSettings, servedBy, startFakeCore, startHarness, writeSettings } from "./harness.js";
 
-let session;
-before(async () => {
-  session = await startBrowser();
-});
-after(async () => {
-  await session?.close();
-});
+const session = browserForFile();
 
 const details = (page) => page.$$eval(".pell-check-detail", (nodes) => nodes.map((n) => n.textContent));
 const dots = (page) => page.$$eval(".pell-dot", (nodes) => nodes.map((n) => n.className.replace("pell-dot ", "")));

@@ -4,6 +4,7 @@
 import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
+import { after, before } from "node:test";
 import { chromium } from "playwright-core";
 import { serveDist } from "./server.js";
 
@@ -50,6 +51,15 @@ export async function startBrowser() {
     await close();
     throw error;
   }
+}
+
+// The browser of a test file, started before its first test and closed after its
+// last; the session returned is filled in once the browser has started.
+export function browserForFile() {
+  const session = {};
+  before(async () => Object.assign(session, await startBrowser()));
+  after(async () => session.close?.());
+  return session;
 }
 
 // Opens settings.html with `query` (e.g. "?view=history") and waits until the page has sent `ready`.
