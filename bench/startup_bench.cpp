@@ -46,7 +46,7 @@ struct Program {
   std::string label;
   std::string path;
   bench::Look drawn;
-  bool watch_ready = false;
+  std::string ready_probe;  // preloaded to see `ready`; none when empty
 };
 
 struct Sample {
@@ -115,8 +115,9 @@ std::optional<double> ready_since(const std::filesystem::path& file, Clock::time
 
 // Polls the screen until the window's area shows the drawn page.
 std::optional<Clock::time_point> wait_drawn(const bench::ScreenWatch& watch, const Program& program,
-                                            Clock::time_point started, ::Window& window) {
+                                            Clock::time_point started) {
   constexpr int kStrip = 48;  // the tab bar, and the bare page's first line
+  ::Window window = 0;
   while (Clock::now() - started < kGiveUp) {
     if (!window) window = watch.find("Pell").value_or(0);
     if (window && watch.on_screen(window, kStrip, program.drawn)) return Clock::now();
@@ -125,8 +126,7 @@ std::optional<Clock::time_point> wait_drawn(const bench::ScreenWatch& watch, con
   return std::nullopt;
 }
 
-Sample run_once(const XSession& session, const bench::ScreenWatch& watch, const Program& program,
-                const std::string& ready_probe) {
+Sample run_once(const XSession& session, const bench::ScreenWatch& watch, const Program& program) {
   TempFolder home;
   const auto ready_file = home.path() / "ready";
   std::vector<std::string> environment = {"DISPLAY=" + session.display(),
@@ -135,17 +135,15 @@ Sample run_once(const XSession& session, const bench::ScreenWatch& watch, const 
                                           "DBUS_SESSION_BUS_ADDRESS=disabled:",
                                           "XDG_CACHE_HOME",
                                           "XDG_DATA_HOME"};
-  if (program.watch_ready) {
-    environment.push_back("LD_PRELOAD=" + ready_probe);
+  if (!program.ready_probe.empty()) {
+    environment.push_back("LD_PRELOAD=" + program.ready_probe);
     environment.push_back("PELL_BENCH_READY_FILE=" + ready_file.string());
   }
   Sample sample;
   const auto started = Clock::now();
   Child child = Child::start({program.path}, environment, "/dev/null", "/dev/null");
-  ::Window window = 0;
-  if (const auto drawn = wait_drawn(watch, program, started, window))
-    sample.on_screen_ms = ms_since(started, *drawn);
-  if (program.watch_ready) sample.ready_ms = ready_since(ready_file, started);
+  if (const auto drawn = wait_drawn(watch, program, started)) sample.on_screen_ms = ms_since(started, *drawn);
+  if (!program.ready_probe.empty()) sample.ready_ms = ready_since(ready_file, started);
   // Let the page settle before reading the peaks.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   sample.peak_mb = tree_peak_megabytes(child.pid());
@@ -195,13 +193,17 @@ std::string runs_text(std::vector<double> values) {
   return text;
 }
 
+std::string ms_text(const std::optional<double>& ms, const char* otherwise) {
+  return ms ? std::to_string(static_cast<long>(*ms)) : otherwise;
+}
+
 double ratio(double ours, double theirs) {
   return theirs > 0 ? ours / theirs : 0;
 }
 
 // Both programs on one desktop; returns the pair of series (pell-window, bare).
 std::pair<Series, Series> measure(const char* desktop, bool window_manager,
-                                  const std::vector<Program>& programs, const std::string& ready_probe) {
+                                  const std::vector<Program>& programs) {
   XSession session(window_manager);
   if (!session.ok()) {
     std::fprintf(stderr, "startup_bench: %s\n", session.error().c_str());
@@ -214,13 +216,11 @@ std::pair<Series, Series> measure(const char* desktop, bool window_manager,
   }
   std::pair<Series, Series> series;
   for (int run = 1; run <= kRuns; ++run) {
-    const Sample ours = run_once(session, watch, programs[0], ready_probe);
-    const Sample bare = run_once(session, watch, programs[1], ready_probe);
+    const Sample ours = run_once(session, watch, programs[0]);
+    const Sample bare = run_once(session, watch, programs[1]);
     std::printf("%s, run %d: %s %s ms (ready %s ms), %s %s ms\n", desktop, run, programs[0].label.c_str(),
-                ours.on_screen_ms ? std::to_string(static_cast<long>(*ours.on_screen_ms)).c_str() : "never",
-                ours.ready_ms ? std::to_string(static_cast<long>(*ours.ready_ms)).c_str() : "unseen",
-                programs[1].label.c_str(),
-                bare.on_screen_ms ? std::to_string(static_cast<long>(*bare.on_screen_ms)).c_str() : "never");
+                ms_text(ours.on_screen_ms, "never").c_str(), ms_text(ours.ready_ms, "unseen").c_str(),
+                programs[1].label.c_str(), ms_text(bare.on_screen_ms, "never").c_str());
     std::fflush(stdout);
     add(series.first, ours);
     add(series.second, bare);
@@ -254,12 +254,12 @@ void report(const char* desktop, const std::pair<Series, Series>& series, bool w
 int main() {
   const std::vector<Program> programs = {
       // The selected tab's accent background.
-      {"pell-window", PELL_WINDOW, bench::has_colour({0x2f, 0x7c, 0xf6}, 10, 300), true},
+      {"pell-window", PELL_WINDOW, bench::has_colour({0x2f, 0x7c, 0xf6}, 10, 300), READY_PROBE},
       // Dark text on the light page.
-      {"bare webview", BARE_WEBVIEW, bench::has_colour({0, 0, 0}, 90, 20), false},
+      {"bare webview", BARE_WEBVIEW, bench::has_colour({0, 0, 0}, 90, 20), ""},
   };
-  const auto composited = measure("compositing desktop (metacity)", true, programs, READY_PROBE);
-  const auto plain = measure("no window manager", false, programs, READY_PROBE);
+  const auto composited = measure("compositing desktop (metacity)", true, programs);
+  const auto plain = measure("no window manager", false, programs);
   report("compositing desktop (metacity)", composited, true);
   report("no window manager", plain, false);
 

@@ -134,7 +134,7 @@ void GtkWindowBackend::map_unseen_once_committed() {
 
 void GtkWindowBackend::map_unseen_now() {
   // Shown already (by the fallback, say): it stays as it is.
-  if (destroyed_ || reveal_ != Reveal::none || gtk_widget_get_visible(GTK_WIDGET(window_))) return;
+  if (destroyed_ || gtk_widget_get_visible(GTK_WIDGET(window_))) return;
   if (map_unseen(window_)) reveal_ = Reveal::pending;
 }
 

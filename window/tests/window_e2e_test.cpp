@@ -121,7 +121,7 @@ class WindowE2E : public ::testing::Test {
 
   // Closes the window as its close button does, and expects a clean end.
   void close_and_expect_exit_0(Child& child) {
-    x.run("wmctrl -c Pell");
+    x.close_window("Pell");
     const auto status = child.wait(kEventually);
     const std::string err = read_text(logs.path() / "err");
     EXPECT_EQ(status, 0) << err;
