@@ -53,8 +53,12 @@ std::expected<EntryLookup, std::string> look_up_entry(const std::filesystem::pat
 // Empties the database and compacts the file, while the core may still be
 // writing to it: drops the index and the table and creates them again, all in
 // one transaction (done whole or not at all), then vacuums and truncates the
-// write-ahead log. Stops at the first failing step. No database file: nothing
-// is done, and that is success.
+// write-ahead log. Stops at the first failing step. Until the log is
+// truncated the erased text is still in the files, so a truncation that
+// another connection holds up past the busy time (a read begun before the
+// wipe) fails it with SQLite's busy text, "database is locked", although the
+// entries are gone for every later read. No database file: nothing is done,
+// and that is success.
 std::expected<void, std::string> clear_history(const std::filesystem::path& database);
 
 // The SQL scripts that the window shares with the core, which writes the same

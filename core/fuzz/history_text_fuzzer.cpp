@@ -69,11 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (const std::string& term : history::search_terms(input)) {
     check(!term.empty());
+    check(term.find('\0') == std::string::npos);
     const std::string like = history::like_pattern(term);
-    check(like.front() == '%');
-    check(like.find('\0') == std::string::npos);
-    if (term.find('\0') != std::string::npos) continue;
-    check(like.back() == '%');
+    check(like.front() == '%' && like.back() == '%');
     // When every wildcard and backslash stood alone (none carries a mark), all
     // were escaped, and the pattern finds the term in itself.
     const auto count = [](std::string_view s, char c) { return std::count(s.begin(), s.end(), c); };

@@ -16,6 +16,7 @@ namespace {
 using history::History;
 using Inspection = history::HistoryInspection;
 using history_test::ids_of;
+using history_test::pragma_value;
 using test_support::TempFolder;
 
 // The schema as it stands in the file, read without running any script.
@@ -71,14 +72,6 @@ TEST(HistoryDatabase, ZeroLengthFileOpensAsEmptyDatabase) {
   history::Statement statement(raw);
   ASSERT_EQ(sqlite3_step(raw), SQLITE_ROW);
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)), "wal");
-}
-
-std::int64_t pragma_value(sqlite3* connection, const char* pragma) {
-  sqlite3_stmt* raw = nullptr;
-  sqlite3_prepare_v2(connection, pragma, -1, &raw, nullptr);
-  history::Statement statement(raw);
-  EXPECT_EQ(sqlite3_step(raw), SQLITE_ROW) << pragma;
-  return sqlite3_column_int64(raw, 0);
 }
 
 TEST(HistoryDatabase, OnlyTheReadWriteConnectionRunsTheSettings) {

@@ -59,6 +59,15 @@ inline std::int64_t insert_entry(sqlite3* connection, std::string_view text, dou
   return sqlite3_last_insert_rowid(connection);
 }
 
+// The first column of the first row that `pragma` answers, as an integer.
+inline std::int64_t pragma_value(sqlite3* connection, const char* pragma) {
+  sqlite3_stmt* raw = nullptr;
+  sqlite3_prepare_v2(connection, pragma, -1, &raw, nullptr);
+  history::Statement statement(raw);
+  EXPECT_EQ(sqlite3_step(raw), SQLITE_ROW) << pragma << ": " << sqlite3_errmsg(connection);
+  return sqlite3_column_int64(raw, 0);
+}
+
 template <typename Entries>
 std::vector<std::int64_t> ids_of(const Entries& entries) {
   std::vector<std::int64_t> ids;

@@ -19,6 +19,9 @@ TEST(SearchSteps, QuotesAreRemovedAndEmptyTermsDropped) {
   EXPECT_EQ(history::search_terms("\"hello\" wor"), (Terms{"hello", "wor"}));
   // A quote carrying a combining mark is another character and stays.
   EXPECT_EQ(history::search_terms("\"\u0301x"), Terms{"\"\u0301x"});
+  // Nothing after a zero byte is searched for.
+  EXPECT_EQ(history::search_terms(std::string("ab c\0d e", 8)), (Terms{"ab", "c"}));
+  EXPECT_EQ(history::search_terms(std::string("\0ab", 3)), Terms{});
 }
 
 // `count` copies of `term`, one space after each.
@@ -93,7 +96,6 @@ TEST(SearchSteps, TheWordsOfAllTermsAreBoundedTogether) {
 
 TEST(SearchSteps, FullTextTermsArePrefixPhrases) {
   EXPECT_EQ(history::full_text_match({"hello", "wor"}), "\"hello\"* \"wor\"*");
-  EXPECT_EQ(history::full_text_match({"ab", std::string("c\0d", 3)}), "\"ab\"* \"c");
 }
 
 TEST(SearchSteps, ScriptRangesChooseTheSubstringPath) {
@@ -137,7 +139,6 @@ TEST(SearchSteps, LikePatternsEscapeBackslashFirst) {
   EXPECT_EQ(history::like_pattern("a\\b"), "%a\\\\b%");
   EXPECT_EQ(history::like_pattern("\\%"), "%\\\\\\%%");
   EXPECT_EQ(history::like_pattern("%\u0301"), "%%\u0301%");  // one cluster: not escaped
-  EXPECT_EQ(history::like_pattern(std::string("ab\0cd", 5)), "%ab");
   EXPECT_EQ(history::substring_sql(2),
             "SELECT id FROM dictations WHERE (text LIKE ? ESCAPE '\\' OR app LIKE ? ESCAPE '\\') AND "
             "(text LIKE ? ESCAPE '\\' OR app LIKE ? ESCAPE '\\') ORDER BY id DESC");
@@ -209,8 +210,25 @@ TEST_F(SearchTest, WildcardsMatchThemselvesUnlessTheyCarryAMark) {
 }
 
 TEST_F(SearchTest, QueriesThatFtsRejectsGiveNothing) {
-  EXPECT_EQ(search("hello\"\u0301"), Ids{});             // unbalanced quote
-  EXPECT_EQ(search(std::string("hello\0x", 7)), Ids{});  // cut inside the quoted term
+  EXPECT_EQ(search("hello\"\u0301"), Ids{});  // unbalanced quote
+}
+
+// A search text answers as its part before the first zero byte, on either path.
+TEST_F(SearchTest, TextAfterAZeroByteIsIgnored) {
+  using namespace std::string_literals;
+  const struct {
+    std::string text;
+    Ids ids;
+  } cases[] = {
+      {"hello\0"s, {5, 4, 3, 2, 1}},
+      {"hello\0world"s, {5, 4, 3, 2, 1}},
+      {"hello wor\0ld"s, {4, 3, 2, 1}},
+      {"\u672C\u8A9E\0"s, {6}},
+      {"\u672C\u8A9E\0\u30AB"s, {6}},
+      {"ale \u65E5\0nothere"s, {8, 7}},
+      {"\0hello"s, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(search(c.text), c.ids) << testing::PrintToString(c.text);
 }
 
 TEST_F(SearchTest, TextsWithoutTermsAreNotQueried) {

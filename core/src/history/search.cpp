@@ -26,14 +26,13 @@ bool in_substring_script(char32_t c) {
          || (c >= 0xF900 && c <= 0xFAFF);  // CJK Compatibility Ideographs
 }
 
-std::string cut_at_nul(std::string text) {
-  if (const std::size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-  return text;
-}
-
 }  // namespace
 
 std::vector<std::string> search_terms(std::string_view search_text) {
+  // MATCH and LIKE read their text only up to a zero byte, so a term going
+  // past one would reach them cut (a quote left open, a pattern without its
+  // closing wildcard): the search ends where the text does for them.
+  search_text = search_text.substr(0, search_text.find('\0'));
   std::vector<std::string> terms;
   std::size_t words = 0;
   for (std::string_view term : chars::split_terms(search_text, kMaxSearchTerms)) {
@@ -65,14 +64,14 @@ std::string full_text_match(const std::vector<std::string>& terms) {
     match += term;
     match += "\"*";
   }
-  return cut_at_nul(std::move(match));
+  return match;
 }
 
 std::string like_pattern(std::string_view term) {
   std::string escaped = replace_graphemes(term, "\\", "\\\\");
   escaped = replace_graphemes(escaped, "%", "\\%");
   escaped = replace_graphemes(escaped, "_", "\\_");
-  return cut_at_nul("%" + escaped + "%");
+  return "%" + escaped + "%";
 }
 
 std::string substring_sql(std::size_t term_count) {

@@ -19,10 +19,11 @@ inline constexpr std::size_t kMaxTermBytes = 64;
 // as a,b,c is a phrase of three), so their sum is bounded too.
 inline constexpr std::size_t kMaxSearchWords = 48;
 
-// The first kMaxSearchTerms terms of a search text, each cut to its whole
-// clusters within kMaxTermBytes (see chars::grapheme_prefix), without double
-// quotes; terms that are empty then, or the same as an earlier one (they
-// would not change the answer), are dropped. The terms end before the first
+// The first kMaxSearchTerms terms of the part of a search text before its
+// first zero byte, each cut to its whole clusters within kMaxTermBytes (see
+// chars::grapheme_prefix), without double quotes; terms that are empty then,
+// or the same as an earlier one (they would not change the answer), are
+// dropped. The terms end before the first
 // one that would bring their words (chars::word_count) past kMaxSearchWords;
 // the first term is always kept.
 std::vector<std::string> search_terms(std::string_view search_text);

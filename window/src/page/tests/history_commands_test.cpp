@@ -146,6 +146,9 @@ TEST_F(HistoryCommands, SearchAnswersTheHundredNewestMatches) {
   }
   EXPECT_EQ(ids_in(history(state(), "  apple pie ", scripted())), expected);
   EXPECT_EQ(ids_in(history(state(), "banana", scripted())), range(300, 6, 6));
+  // The page's text as it comes, with a zero byte: searched up to it.
+  const PageCommands commands = page_command_bodies(scripted(), no_first_showing);
+  EXPECT_EQ(ids_in(invoke(commands, "history", R"({"query":"banana\u0000 pie"})")), range(300, 6, 6));
   EXPECT_EQ(history(state(), "\"\"", scripted()), Answer("[]")) << "no terms left";
   EXPECT_EQ(history(state(), "cherry", scripted()), Answer("[]"));
 }

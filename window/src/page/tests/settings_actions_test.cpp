@@ -223,6 +223,23 @@ TEST_F(SettingsActions, AWipeThatCannotRunIsAnsweredAfterTheSaveAndTheReload) {
   EXPECT_EQ(entries_in_history(), 2);
 }
 
+// A read that began before the wipe (the core's, say) keeps the erased
+// dictations' pages in the files until it ends: while it outlasts the busy
+// time they are not erased, and the answer says so.
+TEST_F(SettingsActions, AWipeBesideAReaderThatHoldsOnIsAnswered) {
+  const auto database = data() / "History.sqlite";
+  add_history_entry("first secret");
+  add_history_entry("second secret");
+  auto reader = history_test::plain_connection(database);
+  history_test::exec(reader.get(), "BEGIN; SELECT count(*) FROM dictations");
+
+  EXPECT_EQ(act(state(), "toggle:keeps_history", scripted()), Answer(std::unexpected("database is locked")));
+  EXPECT_FALSE(saved_settings().keeps_history);
+  EXPECT_THAT(calls, ElementsAre("reload"));
+  EXPECT_NE((read_text(database) + read_text(database.string() + "-wal")).find("secret"), std::string::npos);
+  history_test::exec(reader.get(), "COMMIT");
+}
+
 TEST_F(SettingsActions, AWipeOfAFileThatIsNoDatabaseIsAnswered) {
   const std::string not_a_database = "this is not a database, and it is long enough to have a header";
   write_text(data() / "History.sqlite", not_a_database);
