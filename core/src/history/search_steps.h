@@ -23,9 +23,8 @@ inline constexpr std::size_t kMaxSearchWords = 48;
 // first zero byte, each cut to its whole clusters within kMaxTermBytes (see
 // chars::grapheme_prefix), without double quotes; terms that are empty then,
 // or the same as an earlier one (they would not change the answer), are
-// dropped. The terms end before the first
-// one that would bring their words (chars::word_count) past kMaxSearchWords;
-// the first term is always kept.
+// dropped. The terms end before the first one that would bring their words
+// (chars::word_count) past kMaxSearchWords; the first term is always kept.
 std::vector<std::string> search_terms(std::string_view search_text);
 
 // True when any term holds a character of a script that takes the substring path.
