@@ -80,6 +80,14 @@ Settings load_settings(const std::filesystem::path& settings_folder) {
 
 std::expected<void, std::string> save_settings(const std::filesystem::path& settings_folder,
                                                const Settings& settings, SettingsSource loaded_from) {
+  // A text that the next load would refuse is not written: that load would
+  // give the defaults, and the save after it would replace these words.
+  const std::string text = settings_to_json(settings) + "\n";
+  if (text.size() > kMaxSettingsFileBytes) {
+    return std::unexpected("the preferences take " + std::to_string(text.size()) + " bytes, more than the " +
+                           std::to_string(kMaxSettingsFileBytes) + " that settings.json may hold");
+  }
+
   std::error_code error;
   std::filesystem::create_directories(settings_folder, error);
   if (error) return std::unexpected(text::os_error_text(error));
@@ -88,7 +96,7 @@ std::expected<void, std::string> save_settings(const std::filesystem::path& sett
   auto temporary = target;
   temporary.replace_extension("tmp-" + std::to_string(current_process_id()));
 
-  if (auto written = write_new_file_synced(temporary, settings_to_json(settings) + "\n"); !written) {
+  if (auto written = write_new_file_synced(temporary, text); !written) {
     return written;
   }
   const auto fail = [&temporary](std::string text) -> std::expected<void, std::string> {

@@ -10,12 +10,15 @@
 
 namespace services {
 
-// A settings.json larger than this reads as unreadable. The defaults take
-// 402 bytes, and a dictionary of tens of thousands of words and corrections
-// stays well below it. At the bound a command spends some tens of
-// milliseconds reading and parsing; an unbounded file could fill the memory or
-// hold the window for seconds.
-inline constexpr std::size_t kMaxSettingsFileBytes = std::size_t{1024} * 1024;
+// A settings.json larger than this reads as unreadable, and a save whose text
+// would be larger fails, so that every file this program writes reads back.
+// Measured (settings_file_bench, optimised build): a dictionary of 100,000
+// words and 100,000 corrections of realistic lengths is written as 8.1 MiB and
+// loads in about 55 ms, adding 26 MiB at its peak; the bound holds twice that
+// (111 ms, 51 MiB). A file of this size that is all empty words, the densest
+// for the reader, still loads, in 3.6 s with 300 MiB; an unbounded file could
+// fill the memory or hold the window for minutes.
+inline constexpr std::size_t kMaxSettingsFileBytes = std::size_t{16} << 20;
 
 // Where a loaded record came from.
 enum class SettingsSource {
@@ -50,8 +53,10 @@ Settings load_settings(const std::filesystem::path& settings_folder);
 // as it stands now is kept first under settings.json.bak-<milliseconds since
 // 1970> (a hard link, or a copy where the file cannot be linked), so that a
 // save never destroys text that it did not read; if no backup can be kept,
-// the save fails and the target is untouched. The error is the text of the first failing step; a failed save
-// leaves no temporary file behind.
+// the save fails and the target is untouched. A record whose text would be
+// larger than kMaxSettingsFileBytes is not written: the save fails before
+// anything is created, written or kept. The error is the text of the first
+// failing step; a failed save leaves no temporary file behind.
 std::expected<void, std::string> save_settings(const std::filesystem::path& settings_folder,
                                                const Settings& settings, SettingsSource loaded_from);
 
