@@ -140,7 +140,8 @@ std::expected<FileHandle, std::error_code> open_emptied(const std::filesystem::p
 }  // namespace
 
 std::expected<void, std::string> write_new_file_synced(const std::filesystem::path& path,
-                                                       std::string_view bytes) {
+                                                       std::string_view bytes,
+                                                       const std::filesystem::path& /*permissions_from*/) {
   auto file = open_emptied(path);
   if (!file) return std::unexpected(text::os_error_text(file.error()));
   return write_whole_or_remove(*file, path, bytes);

@@ -96,7 +96,7 @@ std::expected<void, std::string> save_settings(const std::filesystem::path& sett
   auto temporary = target;
   temporary.replace_extension("tmp-" + std::to_string(current_process_id()));
 
-  if (auto written = write_new_file_synced(temporary, text); !written) {
+  if (auto written = write_new_file_synced(temporary, text, target); !written) {
     return written;
   }
   const auto fail = [&temporary](std::string text) -> std::expected<void, std::string> {
