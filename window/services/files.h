@@ -43,13 +43,22 @@ std::expected<void, std::string> write_new_file_synced(const std::filesystem::pa
 std::expected<void, std::string> copy_file_synced(const std::filesystem::path& from,
                                                   const std::filesystem::path& to);
 
+// Flushes the names in `folder` to the disk, so that a file just created,
+// linked or renamed there keeps its name after a power cut (POSIX: fsync of
+// the folder). The error is its text. On Windows it does nothing: replace_file
+// writes its rename through itself, and the rest is left to the file system.
+std::expected<void, std::string> flush_folder(const std::filesystem::path& folder);
+
 // Removes the file or link at `path`, never a folder. Nothing there, or
 // something that cannot be removed, is left as it is.
 void remove_file(const std::filesystem::path& path);
 
 // Renames `from` to `to`, replacing a file that `to` names, in one step: a
-// reader sees either the old file or the new one. On Windows the rename is
-// written through to the disk before it returns. The error is its text.
+// reader sees either the old file or the new one. The rename is written
+// through to the disk before it returns (POSIX: the folder is flushed). The
+// error is the rename's text; a folder flush that fails after the rename is
+// not one: by then every reader finds the new file, and an error must mean
+// that `to` is as it was.
 std::expected<void, std::string> replace_file(const std::filesystem::path& from,
                                               const std::filesystem::path& to);
 

@@ -184,9 +184,20 @@ void remove_file(const std::filesystem::path& path) {
   (void)::unlink(path.c_str());
 }
 
+std::expected<void, std::string> flush_folder(const std::filesystem::path& folder) {
+  Descriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return std::unexpected(text::os_error_text(last_error()));
+  if (::fsync(fd.get()) != 0) return std::unexpected(text::os_error_text(last_error()));
+  return {};
+}
+
 std::expected<void, std::string> replace_file(const std::filesystem::path& from,
                                               const std::filesystem::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(text::os_error_text(last_error()));
+  // Without this a power cut can bring back the old name. Its failure is not
+  // the rename's: the new file stands, and only whether it survives a crash in
+  // the next moments is in doubt, as it was before every rename was flushed.
+  (void)flush_folder(to.parent_path());
   return {};
 }
 

@@ -161,6 +161,10 @@ void remove_file(const std::filesystem::path& path) {
   (void)DeleteFileW(path.c_str());
 }
 
+std::expected<void, std::string> flush_folder(const std::filesystem::path& /*folder*/) {
+  return {};
+}
+
 std::expected<void, std::string> replace_file(const std::filesystem::path& from,
                                               const std::filesystem::path& to) {
   if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

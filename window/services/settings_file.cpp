@@ -57,8 +57,12 @@ std::expected<void, std::string> keep_current_text(const std::filesystem::path& 
   auto backup = free_backup_name(target);
   if (!backup) return std::unexpected(std::move(backup.error()));
   std::filesystem::create_hard_link(target, *backup, error);
-  if (!error) return {};
-  return copy_file_synced(target, *backup);
+  if (error) {
+    if (auto copied = copy_file_synced(target, *backup); !copied) return copied;
+  }
+  // The kept name must be on the disk before the rename that replaces the
+  // target can be: a power cut must not leave the new text and lose the old.
+  return flush_folder(target.parent_path());
 }
 
 }  // namespace

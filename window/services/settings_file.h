@@ -49,11 +49,12 @@ Settings load_settings(const std::filesystem::path& settings_folder);
 // anew (never through a link) with the permission bits of the file it is to
 // replace (POSIX; a first save makes it as new files are made), written,
 // flushed to the disk and closed, then renamed over the target, so that the
-// target only ever holds a complete text. `loaded_from` is what the load
-// behind this record saw: when that was not a valid file, or the target does
-// not read as one now, the target's text as it stands now is kept first under
-// settings.json.bak-<milliseconds since 1970> (a hard link, or a copy with the
-// file's permission bits where the file cannot be linked), so that a save
+// target only ever holds a complete text, and the folder is flushed.
+// `loaded_from` is what the load behind this record saw: when that was not a
+// valid file, or the target does not read as one now, the target's text as it
+// stands now is kept first under settings.json.bak-<milliseconds since 1970>
+// (a hard link, or a copy with the file's permission bits where the file
+// cannot be linked; the folder flushed before the rename), so that a save
 // never destroys text that it did not read; if no backup can be kept, the save
 // fails and the target is untouched. A record whose text would be larger than
 // kMaxSettingsFileBytes is not written: the save fails before anything is
