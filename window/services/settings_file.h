@@ -12,12 +12,13 @@ namespace services {
 
 // A settings.json larger than this reads as unreadable, and a save whose text
 // would be larger fails, so that every file this program writes reads back.
-// Measured (settings_file_bench, optimised build): a dictionary of 100,000
-// words and 100,000 corrections of realistic lengths is written as 8.1 MiB and
-// loads in about 55 ms, adding 26 MiB at its peak; the bound holds twice that
-// (111 ms, 51 MiB). A file of this size that is all empty words, the densest
-// for the reader, still loads, in 3.6 s with 300 MiB; an unbounded file could
-// fill the memory or hold the window for minutes.
+// Measured (settings_file_bench, optimised build, a busy 8-core machine): a
+// dictionary of 100,000 words and 100,000 corrections of realistic lengths is
+// written as 8.1 MiB and loads in 50 to 60 ms, adding 26 MiB at its peak; the
+// bound holds twice that (110 to 170 ms, 51 MiB). A file of this size that is
+// all empty words, the densest for the reader, still loads, in about 4 s with
+// 300 MiB; an unbounded file could fill the memory or hold the window for
+// minutes.
 inline constexpr std::size_t kMaxSettingsFileBytes = std::size_t{16} << 20;
 
 // Where a loaded record came from.

@@ -45,7 +45,10 @@ std::string dictionary_word(std::mt19937& random) {
     return word;
   };
   std::string word = one_word();
-  if (percent(random) < 15) word += " " + one_word();
+  if (percent(random) < 15) {
+    word += ' ';
+    word += one_word();
+  }
   return word;
 }
 
@@ -56,7 +59,10 @@ std::string misheard_phrase(std::mt19937& random) {
   std::uniform_int_distribution<int> word(0, std::size(kWords) - 1);
   std::uniform_int_distribution<int> words(1, 3);
   std::string phrase = kWords[word(random)];
-  for (int n = words(random) - 1; n > 0; --n) phrase += std::string(" ") + kWords[word(random)];
+  for (int n = words(random) - 1; n > 0; --n) {
+    phrase += ' ';
+    phrase += kWords[word(random)];
+  }
   return phrase;
 }
 
