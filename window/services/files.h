@@ -26,23 +26,39 @@ std::expected<std::string, std::error_code> read_file(const std::filesystem::pat
 // keeps a removed file's name taken while another program holds it open.) The error is the text of the first
 // failing step; a write that the system accepts with zero bytes is "failed to write whole buffer". A file
 // that could not be written whole is removed again.
+// On POSIX the new file has the permission bits of the regular file that
+// `permissions_from` names (through a link), the file it is to replace, before
+// a byte is written: a private file stays private, not readable by others even
+// for a moment. Where that names no regular file (or is empty) it has the
+// default of new files. Windows files take their access from the folder, and
+// there `permissions_from` is not looked at.
 std::expected<void, std::string> write_new_file_synced(const std::filesystem::path& path,
-                                                       std::string_view bytes);
+                                                       std::string_view bytes,
+                                                       const std::filesystem::path& permissions_from);
 
 // Copies the bytes of the regular file `from` (not through a link) to a new file
-// `to`, created exclusively with the same permissions, flushed to the disk and
-// closed. The error is the text of the first failing step; nothing is left at
-// `to` then.
+// `to`, created exclusively with the same permission bits (set before a byte is
+// written), flushed to the disk and closed. The error is the text of the first
+// failing step; nothing is left at `to` then.
 std::expected<void, std::string> copy_file_synced(const std::filesystem::path& from,
                                                   const std::filesystem::path& to);
+
+// Flushes the names in `folder` to the disk, so that a file just created,
+// linked or renamed there keeps its name after a power cut (POSIX: fsync of
+// the folder). The error is its text. On Windows it does nothing: replace_file
+// writes its rename through itself, and the rest is left to the file system.
+std::expected<void, std::string> flush_folder(const std::filesystem::path& folder);
 
 // Removes the file or link at `path`, never a folder. Nothing there, or
 // something that cannot be removed, is left as it is.
 void remove_file(const std::filesystem::path& path);
 
 // Renames `from` to `to`, replacing a file that `to` names, in one step: a
-// reader sees either the old file or the new one. On Windows the rename is
-// written through to the disk before it returns. The error is its text.
+// reader sees either the old file or the new one. The rename is written
+// through to the disk before it returns (POSIX: the folder is flushed). The
+// error is the rename's text; a folder flush that fails after the rename is
+// not one: by then every reader finds the new file, and an error must mean
+// that `to` is as it was.
 std::expected<void, std::string> replace_file(const std::filesystem::path& from,
                                               const std::filesystem::path& to);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "text/os_error.h"
@@ -85,6 +86,31 @@ int create_exclusively(const std::filesystem::path& path, mode_t mode) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
 }
 
+constexpr mode_t kPermissionBits = 0777;
+
+// A new file for writing, with exactly `permissions` before anything is
+// written to it, or with the default of new files. Created with those bits,
+// the umask can only take some away, never add any; the fchmod gives them back.
+std::expected<Descriptor, std::string> create_new_file(const std::filesystem::path& path,
+                                                       std::optional<mode_t> permissions) {
+  Descriptor fd(create_exclusively(path, permissions.value_or(0666)));
+  if (!fd.valid()) return std::unexpected(text::os_error_text(last_error()));
+  if (permissions && ::fchmod(fd.get(), *permissions) != 0) {
+    auto failed = std::unexpected(text::os_error_text(last_error()));
+    remove_file(path);
+    return failed;
+  }
+  return fd;
+}
+
+// The permission bits of the regular file at `path`, through a link; none
+// when nothing of the kind is there.
+std::optional<mode_t> permissions_of(const std::filesystem::path& path) {
+  struct stat info {};
+  if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return info.st_mode & kPermissionBits;
+}
+
 }  // namespace
 
 std::expected<std::string, std::error_code> read_file(const std::filesystem::path& path,
@@ -115,13 +141,14 @@ std::expected<std::string, std::error_code> read_file(const std::filesystem::pat
 }
 
 std::expected<void, std::string> write_new_file_synced(const std::filesystem::path& path,
-                                                       std::string_view bytes) {
+                                                       std::string_view bytes,
+                                                       const std::filesystem::path& permissions_from) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT)
     return std::unexpected(text::os_error_text(last_error()));
-  Descriptor fd(create_exclusively(path, 0666));
-  if (!fd.valid()) return std::unexpected(text::os_error_text(last_error()));
-  auto written = write_all(fd.get(), bytes);
-  if (written) written = sync_and_close(fd);
+  auto fd = create_new_file(path, permissions_of(permissions_from));
+  if (!fd) return std::unexpected(std::move(fd.error()));
+  auto written = write_all(fd->get(), bytes);
+  if (written) written = sync_and_close(*fd);
   if (!written) remove_file(path);
   return written;
 }
@@ -131,8 +158,9 @@ std::expected<void, std::string> copy_file_synced(const std::filesystem::path& f
   auto opened = open_regular(from, O_NOFOLLOW);
   if (!opened) return std::unexpected(text::os_error_text(opened.error()));
   const auto& [source, info] = *opened;
-  Descriptor target(create_exclusively(to, info.st_mode & 0777));
-  if (!target.valid()) return std::unexpected(text::os_error_text(last_error()));
+  auto created = create_new_file(to, info.st_mode & kPermissionBits);
+  if (!created) return std::unexpected(std::move(created.error()));
+  Descriptor& target = *created;
 
   const auto copied = [&]() -> std::expected<void, std::string> {
     char buffer[65536];
@@ -156,9 +184,20 @@ void remove_file(const std::filesystem::path& path) {
   (void)::unlink(path.c_str());
 }
 
+std::expected<void, std::string> flush_folder(const std::filesystem::path& folder) {
+  Descriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return std::unexpected(text::os_error_text(last_error()));
+  if (::fsync(fd.get()) != 0) return std::unexpected(text::os_error_text(last_error()));
+  return {};
+}
+
 std::expected<void, std::string> replace_file(const std::filesystem::path& from,
                                               const std::filesystem::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(text::os_error_text(last_error()));
+  // Without this a power cut can bring back the old name. Its failure is not
+  // the rename's: the new file stands, and only whether it survives a crash in
+  // the next moments is in doubt, as it was before every rename was flushed.
+  (void)flush_folder(to.parent_path());
   return {};
 }
 

@@ -140,7 +140,8 @@ std::expected<FileHandle, std::error_code> open_emptied(const std::filesystem::p
 }  // namespace
 
 std::expected<void, std::string> write_new_file_synced(const std::filesystem::path& path,
-                                                       std::string_view bytes) {
+                                                       std::string_view bytes,
+                                                       const std::filesystem::path& /*permissions_from*/) {
   auto file = open_emptied(path);
   if (!file) return std::unexpected(text::os_error_text(file.error()));
   return write_whole_or_remove(*file, path, bytes);
@@ -158,6 +159,10 @@ std::expected<void, std::string> copy_file_synced(const std::filesystem::path& f
 
 void remove_file(const std::filesystem::path& path) {
   (void)DeleteFileW(path.c_str());
+}
+
+std::expected<void, std::string> flush_folder(const std::filesystem::path& /*folder*/) {
+  return {};
 }
 
 std::expected<void, std::string> replace_file(const std::filesystem::path& from,

@@ -57,8 +57,12 @@ std::expected<void, std::string> keep_current_text(const std::filesystem::path& 
   auto backup = free_backup_name(target);
   if (!backup) return std::unexpected(std::move(backup.error()));
   std::filesystem::create_hard_link(target, *backup, error);
-  if (!error) return {};
-  return copy_file_synced(target, *backup);
+  if (error) {
+    if (auto copied = copy_file_synced(target, *backup); !copied) return copied;
+  }
+  // The kept name must be on the disk before the rename that replaces the
+  // target can be: a power cut must not leave the new text and lose the old.
+  return flush_folder(target.parent_path());
 }
 
 }  // namespace
@@ -80,6 +84,14 @@ Settings load_settings(const std::filesystem::path& settings_folder) {
 
 std::expected<void, std::string> save_settings(const std::filesystem::path& settings_folder,
                                                const Settings& settings, SettingsSource loaded_from) {
+  // A text that the next load would refuse is not written: that load would
+  // give the defaults, and the save after it would replace these words.
+  const std::string text = settings_to_json(settings) + "\n";
+  if (text.size() > kMaxSettingsFileBytes) {
+    return std::unexpected("the preferences take " + std::to_string(text.size()) + " bytes, more than the " +
+                           std::to_string(kMaxSettingsFileBytes) + " that settings.json may hold");
+  }
+
   std::error_code error;
   std::filesystem::create_directories(settings_folder, error);
   if (error) return std::unexpected(text::os_error_text(error));
@@ -88,7 +100,7 @@ std::expected<void, std::string> save_settings(const std::filesystem::path& sett
   auto temporary = target;
   temporary.replace_extension("tmp-" + std::to_string(current_process_id()));
 
-  if (auto written = write_new_file_synced(temporary, settings_to_json(settings) + "\n"); !written) {
+  if (auto written = write_new_file_synced(temporary, text, target); !written) {
     return written;
   }
   const auto fail = [&temporary](std::string text) -> std::expected<void, std::string> {

@@ -165,6 +165,62 @@ TEST(SettingsFile, TheTemporaryFileNeverWritesThroughWhatStoodThere) {
   }
 }
 
+mode_t permissions_at(const fs::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// The words are personal: a save leaves the file exactly as readable as it
+// was, whatever the umask, and so do the kept texts beside it.
+TEST(SettingsFile, ASaveKeepsThePermissionsOfTheFileItReplaces) {
+  struct Case {
+    std::string name;
+    mode_t umask;
+    std::function<void(const fs::path& file)> make;
+    mode_t expected;
+    std::size_t backups = 0;
+  };
+  const auto file_of = [](mode_t mode, const std::string& text = "{\"muted\":true}") {
+    return [mode, text](const fs::path& file) {
+      test_support::write_text(file, text);
+      fs::permissions(file, static_cast<fs::perms>(mode));
+    };
+  };
+  const Case cases[] = {
+      {"a first save", 022, [](const fs::path&) {}, 0644},
+      {"a private file", 022, file_of(0600), 0600},
+      {"a group's file under a stricter umask", 077, file_of(0640), 0640},
+      {"a private unreadable file, kept by a link", 022, file_of(0600, "{\"muted\""), 0600, 1},
+      {"a link to a private file", 022,
+       [&](const fs::path& file) {
+         file_of(0600)(file.parent_path() / "elsewhere");
+         fs::create_symlink("elsewhere", file);
+       },
+       0600},
+  };
+  for (const auto& c : cases) {
+    test_support::TempFolder folder;
+    const auto file = folder.path() / "settings.json";
+    c.make(file);
+    const auto child = testing::run_in_child([&] {
+      ::umask(c.umask);
+      const auto loaded = load_settings_and_source(folder.path());
+      const auto saved = save_settings(folder.path(), changed(), loaded.source);
+      return saved ? std::string("saved") : saved.error();
+    });
+    ASSERT_EQ(child.output, "saved") << c.name;
+    EXPECT_EQ(fs::symlink_status(file).type(), fs::file_type::regular) << c.name;
+    EXPECT_EQ(permissions_at(file), c.expected) << c.name;
+    std::size_t backups = 0;
+    for (const auto& name : names_in(folder.path())) {
+      if (!name.starts_with("settings.json.bak-")) continue;
+      EXPECT_EQ(permissions_at(folder.path() / name), c.expected) << c.name << ": " << name;
+      ++backups;
+    }
+    EXPECT_EQ(backups, c.backups) << c.name;
+  }
+}
+
 TEST(SettingsFile, AFileThatCannotBeLinkedIsKeptAsACopy) {
   if (::geteuid() != 0 || read_text("/proc/sys/fs/protected_hardlinks") != "1\n") {
     GTEST_SKIP() << "needs root and protected hard links, to save as another user";
@@ -184,6 +240,7 @@ TEST(SettingsFile, AFileThatCannotBeLinkedIsKeptAsACopy) {
     if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
         ::setresuid(kNobody, kNobody, kNobody) != 0)
       return std::string("could not become nobody");
+    ::umask(077);  // the copy's bits are the file's, not what the umask leaves of them
     const auto loaded = load_settings_and_source(folder.path());
     const auto saved = save_settings(folder.path(), changed(), loaded.source);
     return saved ? std::string("saved") : saved.error();

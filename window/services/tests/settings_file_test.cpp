@@ -114,5 +114,41 @@ TEST(SettingsFile, TheBackupFollowsWhatTheLoadSaw) {
   EXPECT_EQ(kept_texts(other.path()), std::vector<std::string>{"{\"mut"});
 }
 
+// A record of one word, whose written file takes `size` bytes.
+Settings record_written_as(std::size_t size) {
+  Settings settings = default_settings();
+  settings.words = {""};
+  const std::size_t without_the_word = settings_to_json(settings).size() + 1;
+  settings.words[0].assign(size - without_the_word, 'w');
+  return settings;
+}
+
+TEST(SettingsFile, EveryFileASaveWritesReadsBack) {
+  const Settings at_the_bound = record_written_as(kMaxSettingsFileBytes);
+  const Settings past_the_bound = record_written_as(kMaxSettingsFileBytes + 1);
+  const std::string refused = "the preferences take " + std::to_string(kMaxSettingsFileBytes + 1) +
+                              " bytes, more than the " + std::to_string(kMaxSettingsFileBytes) +
+                              " that settings.json may hold";
+  {
+    test_support::TempFolder folder;
+    ASSERT_TRUE(save_settings(folder.path(), at_the_bound, SettingsSource::File));
+    EXPECT_EQ(fs::file_size(folder.path() / "settings.json"), kMaxSettingsFileBytes);
+    EXPECT_TRUE(load_settings(folder.path()) == at_the_bound);
+  }
+  // Refused before anything is made: no folder, no temporary file, and no
+  // backup of a file that the load could not read.
+  test_support::TempFolder folder;
+  const auto missing = folder.path() / "Pell";
+  EXPECT_EQ(save_settings(missing, past_the_bound, SettingsSource::Defaults), std::unexpected(refused));
+  EXPECT_FALSE(fs::exists(missing));
+  for (const auto& [before, source] : {std::pair{std::string("{\"muted\":true}"), SettingsSource::File},
+                                       std::pair{std::string("{\"muted\":"), SettingsSource::Defaults}}) {
+    test_support::write_text(folder.path() / "settings.json", before);
+    EXPECT_EQ(save_settings(folder.path(), past_the_bound, source), std::unexpected(refused)) << before;
+    EXPECT_EQ(read_text(folder.path() / "settings.json"), before);
+    EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"settings.json"}) << before;
+  }
+}
+
 }  // namespace
 }  // namespace services

@@ -37,8 +37,8 @@ TEST(FilesOnWindows, ReplacingAFileWithoutReaders) {
   test_support::TempFolder folder;
   const auto target = folder.path() / "settings.json";
   const auto temporary = folder.path() / "settings.tmp-1";
-  ASSERT_TRUE(write_new_file_synced(target, "old\n"));
-  ASSERT_TRUE(write_new_file_synced(temporary, "new\n"));
+  ASSERT_TRUE(write_new_file_synced(target, "old\n", {}));
+  ASSERT_TRUE(write_new_file_synced(temporary, "new\n", target));
   const auto replaced = replace_file(temporary, target);
   ASSERT_TRUE(replaced) << replaced.error();
   EXPECT_EQ(read_file(target, kMaxSettingsFileBytes), "new\n");
@@ -81,11 +81,11 @@ TEST(FilesOnWindows, ReplacingWhileAReaderHoldsTheTargetLosesNothing) {
 TEST(FilesOnWindows, AReaderHoldingTheTemporaryFileDoesNotStopTheWrite) {
   test_support::TempFolder folder;
   const auto path = folder.path() / "held";
-  ASSERT_TRUE(write_new_file_synced(path, "first, longer text"));
+  ASSERT_TRUE(write_new_file_synced(path, "first, longer text", {}));
   const HANDLE reader = open_for_reading(path);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
   // Emptied and written again while the reader is there.
-  EXPECT_TRUE(write_new_file_synced(path, "second"));
+  EXPECT_TRUE(write_new_file_synced(path, "second", {}));
   EXPECT_EQ(read_file(path, kMaxSettingsFileBytes), "second");
   CloseHandle(reader);
 }
@@ -98,14 +98,14 @@ TEST(FilesOnWindows, FailuresCarryTheWindowsErrorCode) {
   EXPECT_EQ(missing.error().value(), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(missing.error(), std::errc::no_such_file_or_directory);
 
-  const auto no_folder = write_new_file_synced(folder.path() / "no" / "file", "x");
+  const auto no_folder = write_new_file_synced(folder.path() / "no" / "file", "x", {});
   ASSERT_FALSE(no_folder);
   EXPECT_THAT(no_folder.error(), EndsWith(" (os error 3)"));  // ERROR_PATH_NOT_FOUND
 
   // The target is a folder that is not empty: the rename is refused and the
   // source stays.
   const auto source = folder.path() / "source";
-  ASSERT_TRUE(write_new_file_synced(source, "x"));
+  ASSERT_TRUE(write_new_file_synced(source, "x", {}));
   std::filesystem::create_directories(folder.path() / "busy" / "inner");
   const auto refused = replace_file(source, folder.path() / "busy");
   ASSERT_FALSE(refused);

@@ -7,6 +7,7 @@
 
 #include "core/history_store.h"
 #include "core/tests/history_fixture.h"
+#include "window/services/settings_json.h"
 #include "window/src/page/build_settings.h"
 #include "window/src/page/settings_view.h"
 #include "window/src/page/tests/page_fixture.h"
@@ -177,6 +178,54 @@ TEST_F(SettingsActions, SavingOverAnUnreadableFileKeepsItsText) {
       kept.push_back(read_text(entry.path()));
   }
   EXPECT_THAT(kept, ElementsAre("{\"muted\": tru"));
+}
+
+std::vector<std::string> files_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// Written compactly, as another writer may, the words take a third of the
+// room that the window's own indented text gives them.
+TEST_F(SettingsActions, ALargeDictionaryOutlivesTheWindowsOwnSaves) {
+  std::string text = "{\"words\":[";
+  for (int i = 0; i < 80'000; ++i) text += (i ? ",\"" : "\"") + std::to_string(100'000'000 + i) + "\"";
+  text += "]}";
+  ASSERT_LT(text.size(), std::size_t{1} << 20);
+  write_text(settings_file(), text);
+
+  for (int click = 1; click <= 2; ++click) {
+    EXPECT_EQ(act(state(), "toggle:muted", scripted()), null_answer()) << "click " << click;
+    const services::Settings saved = saved_settings();
+    EXPECT_EQ(saved.muted, click == 1) << "click " << click;
+    ASSERT_EQ(saved.words.size(), 80'000u) << "click " << click;
+    EXPECT_EQ(saved.words.back(), "100079999");
+  }
+  EXPECT_THAT(files_in(data()), ElementsAre("settings.json")) << "no backup: every load read the file";
+}
+
+// Another writer's compact text may hold more than the window's indented one
+// can: the click is refused, not saved as a file that the next load refuses.
+TEST_F(SettingsActions, ASaveThatWouldNotReadBackIsRefusedAndChangesNothing) {
+  std::string text = "{\"heard\":[[\"\",\"\"]";
+  while (text.size() < services::kMaxSettingsFileBytes / 5) text += ",[\"\",\"\"]";
+  text += "]}";
+  write_text(settings_file(), text);
+  services::Settings clicked = saved_settings();
+  ASSERT_FALSE(clicked.heard.empty()) << "the file reads";
+  clicked.muted = true;
+  const std::size_t size = services::settings_to_json(clicked).size() + 1;
+  ASSERT_GT(size, services::kMaxSettingsFileBytes);
+
+  EXPECT_EQ(act(state(), "toggle:muted", scripted()),
+            Answer(std::unexpected("the preferences take " + std::to_string(size) + " bytes, more than the " +
+                                   std::to_string(services::kMaxSettingsFileBytes) +
+                                   " that settings.json may hold")));
+  EXPECT_EQ(read_text(settings_file()), text);
+  EXPECT_THAT(files_in(data()), ElementsAre("settings.json")) << "no temporary file, no backup";
+  EXPECT_THAT(calls, IsEmpty()) << "the core is not told";
 }
 
 TEST_F(SettingsActions, TurningHistoryOffWipesItAndOnDoesNot) {
