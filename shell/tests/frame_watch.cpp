@@ -1,0 +1,257 @@
+#include "shell/tests/frame_watch.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace shell::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Other clients' windows come and go while they are watched; an error on one
+// only means that it is gone.
+int ignore_error(Display*, XErrorEvent*) {
+  return 0;
+}
+
+int channel(unsigned long pixel, unsigned long mask) {
+  if (mask == 0) return 0;
+  const int shift = __builtin_ctzl(mask);
+  return static_cast<int>(((pixel & mask) >> shift) * 255 / (mask >> shift));
+}
+
+Capture to_capture(XImage& image) {
+  Capture picture;
+  picture.width = image.width;
+  picture.height = image.height;
+  picture.rgb.reserve(std::size_t(image.width) * image.height * 3);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const unsigned long pixel = XGetPixel(&image, x, y);
+      picture.rgb.push_back(static_cast<char>(channel(pixel, image.red_mask)));
+      picture.rgb.push_back(static_cast<char>(channel(pixel, image.green_mask)));
+      picture.rgb.push_back(static_cast<char>(channel(pixel, image.blue_mask)));
+    }
+  }
+  return picture;
+}
+
+}  // namespace
+
+struct FrameWatch::Connection {
+  Display* display = nullptr;
+  XErrorHandler previous_handler = nullptr;
+  std::string title;
+  std::string error;
+  Clock::time_point began = Clock::now();
+  int damage_events = 0;
+  Atom opacity = None;
+  Atom compositor = None;  // the selection a compositing manager holds
+  ::Window window = None;
+  ::Window parent = None;
+  Damage damage = None;
+
+  // Watches a new top-level window for its title, and the window once named.
+  void take_in(::Window created) {
+    XSelectInput(display, created, StructureNotifyMask | PropertyChangeMask | ExposureMask);
+    track_if_named(created);
+  }
+
+  void track_if_named(::Window candidate) {
+    if (window != None) return;
+    char* name = nullptr;
+    if (!XFetchName(display, candidate, &name) || !name) return;
+    const bool named = title == name;
+    XFree(name);
+    if (!named) return;
+    window = candidate;
+    parent = DefaultRootWindow(display);
+    // Each drawing reported, so that a sight knows what was drawn after what.
+    damage = XDamageCreate(display, window, XDamageReportRawRectangles);
+  }
+
+  // What one report tells about the window; empty when it is about another.
+  std::string note(const XEvent& event) {
+    switch (event.type) {
+      case CreateNotify:
+        if (event.xcreatewindow.parent == DefaultRootWindow(display)) take_in(event.xcreatewindow.window);
+        return window == event.xcreatewindow.window ? "created" : "";
+      case PropertyNotify:
+        if (event.xproperty.atom == XA_WM_NAME && window == None) {
+          track_if_named(event.xproperty.window);
+          return window == event.xproperty.window ? "named" : "";
+        }
+        return event.xproperty.window == window && event.xproperty.atom == opacity ? "opacity" : "";
+      case ReparentNotify:
+        if (event.xreparent.window != window) return "";
+        parent = event.xreparent.parent;
+        return "reparent";
+      case MapNotify:
+        if (event.xmap.window == window) return "map";
+        return event.xmap.window == parent ? "frame-map" : "";
+      case UnmapNotify:
+        if (event.xunmap.window == window) return "unmap";
+        return event.xunmap.window == parent ? "frame-unmap" : "";
+      case ConfigureNotify:
+        return event.xconfigure.window == window ? "configure" : "";
+      case Expose:
+        return event.xexpose.window == window ? "expose" : "";
+      default:
+        if (event.type == damage_events + XDamageNotify &&
+            reinterpret_cast<const XDamageNotifyEvent&>(event).drawable == window) {
+          return "damage";
+        }
+        return "";
+    }
+  }
+
+  bool opaque() const {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, opacity, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) != Success) {
+      return true;
+    }
+    const bool transparent = data && format == 32 && count == 1 && *reinterpret_cast<long*>(data) == 0;
+    if (data) XFree(data);
+    return !transparent;
+  }
+
+  // The window as it is now; called while the server is grabbed.
+  Sight look(std::vector<std::string> events) const {
+    Sight sight;
+    sight.at = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began);
+    sight.events = std::move(events);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes)) return sight;
+    sight.viewable = attributes.map_state == IsViewable;
+    // Without a compositing manager the opacity changes nothing on the screen.
+    const bool composited = XGetSelectionOwner(display, compositor) != None;
+    sight.seen = sight.viewable && (!composited || opaque());
+    if (!sight.viewable) return sight;
+    if (XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap)) {
+      sight.picture = to_capture(*image);
+      XDestroyImage(image);
+    }
+    return sight;
+  }
+};
+
+FrameWatch::FrameWatch(const std::string& display, const std::string& title)
+    : x_(std::make_unique<Connection>()) {
+  x_->title = title;
+  x_->display = XOpenDisplay(display.c_str());
+  if (!x_->display) {
+    x_->error = "cannot open display " + display;
+    return;
+  }
+  int damage_errors = 0;
+  if (!XDamageQueryExtension(x_->display, &x_->damage_events, &damage_errors)) {
+    x_->error = "the X server has no DAMAGE extension";
+    return;
+  }
+  x_->previous_handler = XSetErrorHandler(ignore_error);
+  x_->opacity = XInternAtom(x_->display, "_NET_WM_WINDOW_OPACITY", False);
+  const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(x_->display));
+  x_->compositor = XInternAtom(x_->display, selection.c_str(), False);
+  XSelectInput(x_->display, DefaultRootWindow(x_->display), SubstructureNotifyMask);
+  XSync(x_->display, False);
+}
+
+FrameWatch::~FrameWatch() {
+  if (!x_->display) return;
+  XCloseDisplay(x_->display);
+  if (x_->previous_handler) XSetErrorHandler(x_->previous_handler);
+}
+
+const std::string& FrameWatch::error() const {
+  return x_->error;
+}
+
+std::vector<Sight> FrameWatch::sights_until(const std::function<bool(const Sight&)>& enough,
+                                            std::chrono::milliseconds timeout) {
+  std::vector<Sight> sights;
+  if (!x_->error.empty()) return sights;
+  Display* display = x_->display;
+  const auto until = Clock::now() + timeout;
+  for (auto now = Clock::now(); now < until; now = Clock::now()) {
+    if (!XPending(display)) {
+      pollfd reports{ConnectionNumber(display), POLLIN, 0};
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
+      poll(&reports, 1, static_cast<int>(left.count()) + 1);
+      continue;
+    }
+    // Held still while its reports are read and it is looked at: the sight is
+    // the window just after the last of those reports.
+    XGrabServer(display);
+    XSync(display, False);
+    std::vector<std::string> events;
+    while (XPending(display)) {
+      XEvent event;
+      XNextEvent(display, &event);
+      std::string noted = x_->note(event);
+      // One drawing comes as several rectangles, and both the window and the
+      // root report its map: one entry for a run of the same report.
+      if (!noted.empty() && (events.empty() || events.back() != noted)) events.push_back(std::move(noted));
+    }
+    std::optional<Sight> sight;
+    if (!events.empty()) sight = x_->look(std::move(events));
+    XUngrabServer(display);
+    XFlush(display);
+    if (!sight) continue;
+    sights.push_back(std::move(*sight));
+    if (enough(sights.back())) break;
+  }
+  return sights;
+}
+
+std::vector<SeenPicture> pictures_while_seen(const std::vector<Sight>& sights) {
+  std::vector<SeenPicture> pictures;
+  for (std::size_t i = 0; i < sights.size(); ++i) {
+    const Sight& sight = sights[i];
+    if (!sight.seen) continue;
+    const Sight* before = i > 0 ? &sights[i - 1] : nullptr;
+    if (before && !before->seen && !before->picture.empty()) {
+      // The last report that can make a window seen is when it became seen.
+      const auto& events = sight.events;
+      const auto change = std::find_if(events.rbegin(), events.rend(), [](const std::string& e) {
+        return e == "map" || e == "frame-map" || e == "reparent" || e == "opacity";
+      });
+      const bool drawn_before =
+          std::find(events.begin(), change.base(), std::string("damage")) != change.base();
+      if (change != events.rend() && !drawn_before) {
+        pictures.push_back({&sight, &before->picture, "as it became seen"});
+      }
+    }
+    if (!sight.picture.empty()) pictures.push_back({&sight, &sight.picture, "while seen"});
+  }
+  return pictures;
+}
+
+std::string describe(const std::vector<Sight>& sights) {
+  std::string text;
+  for (const Sight& sight : sights) {
+    text += std::to_string(sight.at.count()) + " ms:";
+    for (const std::string& event : sight.events) text += " " + event;
+    text += sight.seen ? "; seen" : sight.viewable ? "; viewable, not seen" : "; not viewable";
+    if (!sight.picture.empty()) {
+      text += ", " + std::to_string(sight.picture.width) + " x " + std::to_string(sight.picture.height);
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+}  // namespace shell::testing
