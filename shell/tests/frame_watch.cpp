@@ -8,6 +8,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -55,12 +56,24 @@ struct FrameWatch::Connection {
   int damage_events = 0;
   Atom opacity = None;
   Atom compositor = None;  // the selection a compositing manager holds
+  // When a sync was sent after whose answer every report was read: what the
+  // server reports from then on, it did after that moment.
+  Clock::time_point synced = began;
+  std::map<::Window, Clock::time_point> created_after;
   ::Window window = None;
   ::Window parent = None;
   Damage damage = None;
 
+  // Sends a sync and waits for its answer; when it is.
+  Clock::time_point sync() const {
+    const auto sent = Clock::now();
+    XSync(display, False);
+    return sent;
+  }
+
   // Watches a new top-level window for its title, and the window once named.
   void take_in(::Window created) {
+    created_after[created] = synced;
     XSelectInput(display, created, StructureNotifyMask | PropertyChangeMask | ExposureMask);
     track_if_named(created);
   }
@@ -130,8 +143,12 @@ struct FrameWatch::Connection {
 
   // The window as it is now; called while the server is grabbed.
   Sight look(std::vector<std::string> events) const {
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
     Sight sight;
-    sight.at = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began);
+    const auto now = Clock::now();
+    sight.at = duration_cast<milliseconds>(now - began);
+    sight.since_creation_at_most = duration_cast<milliseconds>(now - created_after.at(window));
     sight.events = std::move(events);
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display, window, &attributes)) return sight;
@@ -188,15 +205,22 @@ std::vector<Sight> FrameWatch::sights_until(const std::function<bool(const Sight
   const auto until = Clock::now() + timeout;
   for (auto now = Clock::now(); now < until; now = Clock::now()) {
     if (!XPending(display)) {
-      pollfd reports{ConnectionNumber(display), POLLIN, 0};
+      // Until the window is there, a sync every few milliseconds tells how
+      // soon after its creation the window is seen.
+      const bool awaited = x_->window == None;
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
-      poll(&reports, 1, static_cast<int>(left.count()) + 1);
+      pollfd reports{ConnectionNumber(display), POLLIN, 0};
+      poll(&reports, 1, awaited ? 10 : static_cast<int>(left.count()) + 1);
+      if (awaited && !XPending(display)) {
+        const auto sent = x_->sync();
+        if (!XPending(display)) x_->synced = sent;
+      }
       continue;
     }
     // Held still while its reports are read and it is looked at: the sight is
     // the window just after the last of those reports.
     XGrabServer(display);
-    XSync(display, False);
+    const auto sent = x_->sync();
     std::vector<std::string> events;
     while (XPending(display)) {
       XEvent event;
@@ -206,6 +230,7 @@ std::vector<Sight> FrameWatch::sights_until(const std::function<bool(const Sight
       // root report its map: one entry for a run of the same report.
       if (!noted.empty() && (events.empty() || events.back() != noted)) events.push_back(std::move(noted));
     }
+    x_->synced = sent;
     std::optional<Sight> sight;
     if (!events.empty()) sight = x_->look(std::move(events));
     XUngrabServer(display);
@@ -243,7 +268,8 @@ std::vector<SeenPicture> pictures_while_seen(const std::vector<Sight>& sights) {
 std::string describe(const std::vector<Sight>& sights) {
   std::string text;
   for (const Sight& sight : sights) {
-    text += std::to_string(sight.at.count()) + " ms:";
+    text += std::to_string(sight.at.count()) + " ms (at most " +
+            std::to_string(sight.since_creation_at_most.count()) + " ms after the creation):";
     for (const std::string& event : sight.events) text += " " + event;
     text += sight.seen ? "; seen" : sight.viewable ? "; viewable, not seen" : "; not viewable";
     if (!sight.picture.empty()) {

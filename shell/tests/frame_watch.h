@@ -19,6 +19,9 @@ namespace shell::testing {
 // The window at one point of the server's order of events.
 struct Sight {
   std::chrono::milliseconds at{0};  // since the watch began
+  // The longest it can have been since the window's creation: the watch knows
+  // a moment before which the server had not created it.
+  std::chrono::milliseconds since_creation_at_most{0};
   // What the server reported on the window since the sight before, in its
   // order: "created", "named", "map", "frame-map", "unmap", "frame-unmap",
   // "reparent", "configure", "opacity", "expose", "damage" (a drawing into it).

@@ -15,8 +15,8 @@
 // given here a colour the page never uses). Every picture from the map on
 // holds either only what lay beneath or the drawn page over all of the window.
 //
-// The fallback's showing, 6 s after the start, shows whatever the window holds
-// and is not judged.
+// The fallback's showing, 6 s after the window's creation, shows whatever the
+// window holds and is not judged.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -81,9 +81,9 @@ class FirstFrame : public RealWindow {
   // Starts the program on the view and judges every picture of its window
   // while seen, until it is seen with the page drawn. The fallback shows the
   // window 6 s after creating it, drawn or not, so only what is seen sooner
-  // after the start is judged; a start whose window was not seen by then (on
-  // a machine so loaded that the page takes longer) is tried again. Whether
-  // one was seen sooner; the program runs on.
+  // after its creation is judged; a start whose window was not seen by then
+  // (on a machine so loaded that the page takes longer) is tried again.
+  // Whether one was seen sooner; the program runs on.
   bool first_showing_judged(const View& view) {
     std::string shown_at;
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -100,11 +100,12 @@ class FirstFrame : public RealWindow {
       EXPECT_EQ(not_drawn(sights.back().picture, view, beneath_), "") << "never seen with the page drawn\n"
                                                                       << describe(sights);
       expect_only_drawn_or_beneath(sights, view);
-      if (first_seen->at < kShowFallbackDelay) return true;
-      shown_at += " " + std::to_string(first_seen->at.count()) + " ms";
+      if (first_seen->since_creation_at_most < kShowFallbackDelay) return true;
+      shown_at += " " + std::to_string(first_seen->since_creation_at_most.count()) + " ms";
       close_and_expect_exit_0();
     }
-    ADD_FAILURE() << "never seen before the fallback could show it; seen" << shown_at << " after the start";
+    ADD_FAILURE() << "never seen before the fallback could show it; seen within" << shown_at
+                  << " of the window's creation";
     return false;
   }
 
@@ -112,7 +113,7 @@ class FirstFrame : public RealWindow {
   // anything else is saved and reported, with every sight.
   void expect_only_drawn_or_beneath(const std::vector<Sight>& sights, const View& view) {
     for (const SeenPicture& seen : shell::testing::pictures_while_seen(sights)) {
-      if (seen.sight->at >= kShowFallbackDelay) return;
+      if (seen.sight->since_creation_at_most >= kShowFallbackDelay) return;
       const Capture& picture = *seen.picture;
       if (beneath_ && picture.only(*beneath_, 0, picture.height)) continue;
       const std::string why = not_drawn(picture, view, beneath_);
