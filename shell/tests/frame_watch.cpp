@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 namespace shell::testing {
@@ -74,7 +75,7 @@ struct FrameWatch::Connection {
   // Watches a new top-level window for its title, and the window once named.
   void take_in(::Window created) {
     created_after[created] = synced;
-    XSelectInput(display, created, StructureNotifyMask | PropertyChangeMask | ExposureMask);
+    XSelectInput(display, created, StructureNotifyMask | PropertyChangeMask | ExposureMask | FocusChangeMask);
     track_if_named(created);
   }
 
@@ -117,6 +118,10 @@ struct FrameWatch::Connection {
         return event.xconfigure.window == window ? "configure" : "";
       case Expose:
         return event.xexpose.window == window ? "expose" : "";
+      case FocusIn:
+        return event.xfocus.window == window ? "focus-in" : "";
+      case FocusOut:
+        return event.xfocus.window == window ? "focus-out" : "";
       default:
         if (event.type == damage_events + XDamageNotify &&
             reinterpret_cast<const XDamageNotifyEvent&>(event).drawable == window) {
@@ -141,8 +146,28 @@ struct FrameWatch::Connection {
     return !transparent;
   }
 
-  // The window as it is now; called while the server is grabbed.
-  Sight look(std::vector<std::string> events) const {
+  // Whether the focus is on the window or inside it (GTK focuses a child).
+  bool focused() const {
+    ::Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    const ::Window root = DefaultRootWindow(display);
+    while (focus != None && focus != PointerRoot && focus != root) {
+      if (focus == window) return true;
+      ::Window up = None;
+      ::Window top = None;
+      ::Window* children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(display, focus, &top, &up, &children, &count)) return false;
+      if (children) XFree(children);
+      focus = up;
+    }
+    return false;
+  }
+
+  // The window as it is now, its pixels still as the server gave them (made
+  // a picture once the server runs again); called while the server is grabbed.
+  std::pair<Sight, XImage*> look(std::vector<std::string> events) const {
     using std::chrono::duration_cast;
     using std::chrono::milliseconds;
     Sight sight;
@@ -151,15 +176,57 @@ struct FrameWatch::Connection {
     sight.since_creation_at_most = duration_cast<milliseconds>(now - created_after.at(window));
     sight.events = std::move(events);
     XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display, window, &attributes)) return sight;
+    if (!XGetWindowAttributes(display, window, &attributes)) return {std::move(sight), nullptr};
     sight.viewable = attributes.map_state == IsViewable;
     // Without a compositing manager the opacity changes nothing on the screen.
     const bool composited = XGetSelectionOwner(display, compositor) != None;
     sight.seen = sight.viewable && (!composited || opaque());
-    if (!sight.viewable) return sight;
-    if (XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap)) {
-      sight.picture = to_capture(*image);
+    sight.focused = focused();
+    if (!sight.viewable) return {std::move(sight), nullptr};
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    return {std::move(sight), image};
+  }
+
+  // Waits for reports until `until`; whether there are some to read. Until the
+  // window is there, a sync every few milliseconds tells how soon after its
+  // creation the window is seen.
+  bool await_reports(Clock::time_point until) {
+    if (XPending(display)) return true;
+    const bool awaited = window == None;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+    pollfd reports{ConnectionNumber(display), POLLIN, 0};
+    poll(&reports, 1, awaited ? 10 : static_cast<int>(left.count()) + 1);
+    if (XPending(display)) return true;
+    if (awaited) {
+      const auto sent = sync();
+      if (!XPending(display)) synced = sent;
+    }
+    return false;
+  }
+
+  // Reads every report so far with the server held still, and looks at the
+  // window just after the last of them: a sight, unless none was about it.
+  std::optional<Sight> take_sight() {
+    XGrabServer(display);
+    const auto sent = sync();
+    std::vector<std::string> events;
+    while (XPending(display)) {
+      XEvent event;
+      XNextEvent(display, &event);
+      std::string noted = note(event);
+      // One drawing comes as several rectangles, and both the window and the
+      // root report its map: one entry for a run of the same report.
+      if (!noted.empty() && (events.empty() || events.back() != noted)) events.push_back(std::move(noted));
+    }
+    synced = sent;
+    std::optional<Sight> sight;
+    XImage* image = nullptr;
+    if (!events.empty()) std::tie(sight, image) = look(std::move(events));
+    XUngrabServer(display);
+    XFlush(display);
+    if (image) {
+      sight->picture = to_capture(*image);
       XDestroyImage(image);
     }
     return sight;
@@ -201,43 +268,13 @@ std::vector<Sight> FrameWatch::sights_until(const std::function<bool(const Sight
                                             std::chrono::milliseconds timeout) {
   std::vector<Sight> sights;
   if (!x_->error.empty()) return sights;
-  Display* display = x_->display;
   const auto until = Clock::now() + timeout;
-  for (auto now = Clock::now(); now < until; now = Clock::now()) {
-    if (!XPending(display)) {
-      // Until the window is there, a sync every few milliseconds tells how
-      // soon after its creation the window is seen.
-      const bool awaited = x_->window == None;
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
-      pollfd reports{ConnectionNumber(display), POLLIN, 0};
-      poll(&reports, 1, awaited ? 10 : static_cast<int>(left.count()) + 1);
-      if (awaited && !XPending(display)) {
-        const auto sent = x_->sync();
-        if (!XPending(display)) x_->synced = sent;
-      }
-      continue;
+  while (Clock::now() < until) {
+    if (!x_->await_reports(until)) continue;
+    if (auto sight = x_->take_sight()) {
+      sights.push_back(std::move(*sight));
+      if (enough(sights.back())) break;
     }
-    // Held still while its reports are read and it is looked at: the sight is
-    // the window just after the last of those reports.
-    XGrabServer(display);
-    const auto sent = x_->sync();
-    std::vector<std::string> events;
-    while (XPending(display)) {
-      XEvent event;
-      XNextEvent(display, &event);
-      std::string noted = x_->note(event);
-      // One drawing comes as several rectangles, and both the window and the
-      // root report its map: one entry for a run of the same report.
-      if (!noted.empty() && (events.empty() || events.back() != noted)) events.push_back(std::move(noted));
-    }
-    x_->synced = sent;
-    std::optional<Sight> sight;
-    if (!events.empty()) sight = x_->look(std::move(events));
-    XUngrabServer(display);
-    XFlush(display);
-    if (!sight) continue;
-    sights.push_back(std::move(*sight));
-    if (enough(sights.back())) break;
   }
   return sights;
 }
@@ -272,6 +309,7 @@ std::string describe(const std::vector<Sight>& sights) {
             std::to_string(sight.since_creation_at_most.count()) + " ms after the creation):";
     for (const std::string& event : sight.events) text += " " + event;
     text += sight.seen ? "; seen" : sight.viewable ? "; viewable, not seen" : "; not viewable";
+    if (sight.focused) text += ", focused";
     if (!sight.picture.empty()) {
       text += ", " + std::to_string(sight.picture.width) + " x " + std::to_string(sight.picture.height);
     }

@@ -24,11 +24,13 @@ struct Sight {
   std::chrono::milliseconds since_creation_at_most{0};
   // What the server reported on the window since the sight before, in its
   // order: "created", "named", "map", "frame-map", "unmap", "frame-unmap",
-  // "reparent", "configure", "opacity", "expose", "damage" (a drawing into it).
+  // "reparent", "configure", "opacity", "expose", "focus-in", "focus-out",
+  // "damage" (a drawing into it).
   std::vector<std::string> events;
   bool viewable = false;
-  bool seen = false;  // viewable and not fully transparent (to a compositor)
-  Capture picture;    // empty while the window is not viewable
+  bool seen = false;     // viewable and not fully transparent (to a compositor)
+  bool focused = false;  // it or a window inside it has the keyboard focus
+  Capture picture;       // empty while the window is not viewable
 };
 
 // A picture that the window held while it could be seen.

@@ -16,10 +16,12 @@
 // holds either only what lay beneath or the drawn page over all of the window.
 //
 // The fallback's showing, 6 s after the window's creation, shows whatever the
-// window holds and is not judged.
+// window holds and is not judged: a start that it showed is tried again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <optional>
 
 #include "shell/tests/frame_watch.h"
@@ -79,41 +81,57 @@ class FirstFrame : public RealWindow {
   }
 
   // Starts the program on the view and judges every picture of its window
-  // while seen, until it is seen with the page drawn. The fallback shows the
-  // window 6 s after creating it, drawn or not, so only what is seen sooner
-  // after its creation is judged; a start whose window was not seen by then
-  // (on a machine so loaded that the page takes longer) is tried again.
-  // Whether one was seen sooner; the program runs on.
+  // while seen, until it is seen with the page drawn, when ready has shown it.
+  // A start that the fallback showed (on a machine so loaded that the page
+  // took longer than the fallback's 6 s) is tried again. Whether one was
+  // judged; the program runs on.
   bool first_showing_judged(const View& view) {
-    std::string shown_at;
     for (int attempt = 0; attempt < 3; ++attempt) {
       FrameWatch watch(x_.display(), "Pell");  // before the start: it sees the window's creation
       EXPECT_EQ(watch.error(), "");
       if (!watch.error().empty()) return false;
       launch(view.args);
-      const std::vector<Sight> sights = watch.sights_until(
+      std::vector<Sight> sights = watch.sights_until(
           [&](const Sight& sight) { return sight.seen && not_drawn(sight.picture, view, beneath_).empty(); },
           test_support::kEventually);
-      const auto first_seen = std::ranges::find_if(sights, &Sight::seen);
-      EXPECT_NE(first_seen, sights.end()) << "never seen: " << program_errors() << "\n" << describe(sights);
-      if (first_seen == sights.end()) return false;
+      const bool seen = std::ranges::any_of(sights, &Sight::seen);
+      EXPECT_TRUE(seen) << "never seen: " << program_errors() << "\n" << describe(sights);
+      if (!seen) return false;
       EXPECT_EQ(not_drawn(sights.back().picture, view, beneath_), "") << "never seen with the page drawn\n"
                                                                       << describe(sights);
-      expect_only_drawn_or_beneath(sights, view);
-      if (first_seen->since_creation_at_most < kShowFallbackDelay) return true;
-      shown_at += " " + std::to_string(first_seen->since_creation_at_most.count()) + " ms";
+      if (shown_through_ready(watch, sights)) {
+        expect_only_drawn_or_beneath(sights, view);
+        return true;
+      }
+      std::printf("Shown by the fallback; started again.\n%s", describe(sights).c_str());
       close_and_expect_exit_0();
     }
-    ADD_FAILURE() << "never seen before the fallback could show it; seen within" << shown_at
-                  << " of the window's creation";
+    ADD_FAILURE() << "never shown through ready: each time the fallback showed the window";
     return false;
   }
 
-  // The first picture taken before the fallback's time of the window seen with
-  // anything else is saved and reported, with every sight.
+  // Whether ready showed the window, not the fallback 6 s after creating it:
+  // seen sooner after its creation, or else focused, which ready does as it
+  // shows the window and the fallback never does. Metacity focuses a window
+  // it maps seen at once, as only the fallback's showing maps it (ready's
+  // reveals a window mapped unseen), so such a one counts as the fallback's.
+  // Reads on until the window is focused, for as long as anything comes.
+  bool shown_through_ready(FrameWatch& watch, std::vector<Sight>& sights) const {
+    const auto first_seen = std::ranges::find_if(sights, &Sight::seen);
+    if (first_seen->since_creation_at_most < kShowFallbackDelay) return true;
+    const bool mapped_unseen = first_seen != sights.begin() && std::prev(first_seen)->viewable;
+    if (window_manager_ && !mapped_unseen) return false;
+    if (!sights.back().focused) {
+      std::vector<Sight> more = watch.sights_until(&Sight::focused, test_support::kEventually);
+      std::ranges::move(more, std::back_inserter(sights));
+    }
+    return sights.back().focused;
+  }
+
+  // The first picture of the window seen with anything else is saved and
+  // reported, with every sight.
   void expect_only_drawn_or_beneath(const std::vector<Sight>& sights, const View& view) {
     for (const SeenPicture& seen : shell::testing::pictures_while_seen(sights)) {
-      if (seen.sight->since_creation_at_most >= kShowFallbackDelay) return;
       const Capture& picture = *seen.picture;
       if (beneath_ && picture.only(*beneath_, 0, picture.height)) continue;
       const std::string why = not_drawn(picture, view, beneath_);
@@ -127,6 +145,7 @@ class FirstFrame : public RealWindow {
     }
   }
 
+  bool window_manager_ = true;
   std::string shot_suffix_;
   std::optional<unsigned> beneath_;
 };
@@ -134,6 +153,7 @@ class FirstFrame : public RealWindow {
 class FirstFrameWithoutWindowManager : public FirstFrame {
  protected:
   FirstFrameWithoutWindowManager() : FirstFrame(false) {
+    window_manager_ = false;
     shot_suffix_ = "-bare-x";
     beneath_ = kBeneath;
   }
