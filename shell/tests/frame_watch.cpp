@@ -92,43 +92,53 @@ struct FrameWatch::Connection {
     damage = XDamageCreate(display, window, XDamageReportRawRectangles);
   }
 
+  // The window a report is about and the report's name; no name for one
+  // that says nothing of what a window shows.
+  std::pair<::Window, const char*> subject(const XEvent& event) const {
+    switch (event.type) {
+      case MapNotify:
+        return {event.xmap.window, "map"};
+      case UnmapNotify:
+        return {event.xunmap.window, "unmap"};
+      case ReparentNotify:
+        return {event.xreparent.window, "reparent"};
+      case ConfigureNotify:
+        return {event.xconfigure.window, "configure"};
+      case Expose:
+        return {event.xexpose.window, "expose"};
+      case FocusIn:
+        return {event.xfocus.window, "focus-in"};
+      case FocusOut:
+        return {event.xfocus.window, "focus-out"};
+      case PropertyNotify:
+        return {event.xproperty.window, event.xproperty.atom == opacity ? "opacity" : nullptr};
+      default:
+        if (event.type != damage_events + XDamageNotify) return {None, nullptr};
+        return {reinterpret_cast<const XDamageNotifyEvent&>(event).drawable, "damage"};
+    }
+  }
+
   // What one report tells about the window; empty when it is about another.
   std::string note(const XEvent& event) {
-    switch (event.type) {
-      case CreateNotify:
-        if (event.xcreatewindow.parent == DefaultRootWindow(display)) take_in(event.xcreatewindow.window);
-        return window == event.xcreatewindow.window ? "created" : "";
-      case PropertyNotify:
-        if (event.xproperty.atom == XA_WM_NAME && window == None) {
-          track_if_named(event.xproperty.window);
-          return window == event.xproperty.window ? "named" : "";
-        }
-        return event.xproperty.window == window && event.xproperty.atom == opacity ? "opacity" : "";
-      case ReparentNotify:
-        if (event.xreparent.window != window) return "";
-        parent = event.xreparent.parent;
-        return "reparent";
-      case MapNotify:
-        if (event.xmap.window == window) return "map";
-        return event.xmap.window == parent ? "frame-map" : "";
-      case UnmapNotify:
-        if (event.xunmap.window == window) return "unmap";
-        return event.xunmap.window == parent ? "frame-unmap" : "";
-      case ConfigureNotify:
-        return event.xconfigure.window == window ? "configure" : "";
-      case Expose:
-        return event.xexpose.window == window ? "expose" : "";
-      case FocusIn:
-        return event.xfocus.window == window ? "focus-in" : "";
-      case FocusOut:
-        return event.xfocus.window == window ? "focus-out" : "";
-      default:
-        if (event.type == damage_events + XDamageNotify &&
-            reinterpret_cast<const XDamageNotifyEvent&>(event).drawable == window) {
-          return "damage";
-        }
-        return "";
+    if (event.type == CreateNotify) {
+      if (event.xcreatewindow.parent == DefaultRootWindow(display)) take_in(event.xcreatewindow.window);
+      return window != None && window == event.xcreatewindow.window ? "created" : "";
     }
+    if (window == None) {
+      if (event.type == PropertyNotify && event.xproperty.atom == XA_WM_NAME) {
+        track_if_named(event.xproperty.window);
+      }
+      return window != None ? "named" : "";
+    }
+    const auto [about, name] = subject(event);
+    if (!name) return "";
+    if (about == window) {
+      if (event.type == ReparentNotify) parent = event.xreparent.parent;
+      return name;
+    }
+    // The window manager's frame holds the window: it is seen only with it.
+    const bool frame_shown = event.type == MapNotify || event.type == UnmapNotify;
+    return about == parent && frame_shown ? std::string("frame-") + name : "";
   }
 
   bool opaque() const {
