@@ -20,8 +20,9 @@ packages=(
   chromium
   # end-to-end tests: display, window manager, audio server, desktop tools
   xvfb metacity wmctrl xdotool xclip imagemagick x11-utils pulseaudio pulseaudio-utils dbus-x11
-  # the silent clipboard manager of the clipboard tests
-  libx11-dev
+  # the silent clipboard manager of the clipboard tests; the first-frame tests' watch on what a
+  # window shows (XDamage)
+  libx11-dev libxdamage-dev
   # the Wayland session test: a headless compositor
   weston
   # the Windows build: cross compiler, Wine, GoogleTest's sources, and what unpacks

@@ -198,6 +198,20 @@ void XSession::close_window(const std::string& title) const {
   XCloseDisplay(display);  // flushes the message
 }
 
+void XSession::paint_root(unsigned rgb_hex) const {
+  Display* display = XOpenDisplay(display_.c_str());
+  if (!display) return;
+  const ::Window root = DefaultRootWindow(display);
+  XColor colour{};
+  colour.red = static_cast<unsigned short>(((rgb_hex >> 16) & 0xff) * 0x101);
+  colour.green = static_cast<unsigned short>(((rgb_hex >> 8) & 0xff) * 0x101);
+  colour.blue = static_cast<unsigned short>((rgb_hex & 0xff) * 0x101);
+  XAllocColor(display, DefaultColormap(display, DefaultScreen(display)), &colour);
+  XSetWindowBackground(display, root, colour.pixel);
+  XClearWindow(display, root);
+  XCloseDisplay(display);  // flushes the requests
+}
+
 bool XSession::seen(const std::string& id) const {
   if (run("xwininfo -id " + id).find("Map State: IsViewable") == std::string::npos) return false;
   // A window made fully transparent is mapped but not seen.

@@ -68,6 +68,10 @@ class XSession {
   // sees (viewable and not fully transparent), or nothing.
   std::optional<std::string> viewable_window(const std::string& title) const;
 
+  // Gives the root window a background of one colour (0xRRGGBB) and paints
+  // the screen with it, so that what lies beneath a window is known.
+  void paint_root(unsigned rgb_hex) const;
+
   // Asks the window with this exact title to close, as its close button does:
   // through the window manager, or without one with the message that the
   // button sends.

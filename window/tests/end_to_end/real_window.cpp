@@ -13,48 +13,7 @@ int number_after(const std::string& text, const std::string& label) {
   return std::atoi(text.c_str() + at + label.size());
 }
 
-bool near(int value, int wanted) {
-  return value >= wanted - 6 && value <= wanted + 6;
-}
-
-// True when the pixel at (x, y) has colour `rgb_hex`, each channel within 6.
-bool pixel_is(const Capture& shot, int x, int y, unsigned rgb_hex) {
-  const auto* pixel =
-      reinterpret_cast<const unsigned char*>(shot.rgb.data()) + (std::size_t(y) * shot.width + x) * 3;
-  return near(pixel[0], static_cast<int>((rgb_hex >> 16) & 0xff)) &&
-         near(pixel[1], static_cast<int>((rgb_hex >> 8) & 0xff)) &&
-         near(pixel[2], static_cast<int>(rgb_hex & 0xff));
-}
-
 }  // namespace
-
-std::optional<Box> Capture::find(unsigned rgb_hex, int from_row, int to_row) const {
-  if (to_row < 0 || to_row > height) to_row = height;
-  std::optional<Box> box;
-  for (int y = std::max(from_row, 0); y < to_row; ++y) {
-    for (int x = 0; x < width; ++x) {
-      if (!pixel_is(*this, x, y, rgb_hex)) continue;
-      if (!box) {
-        box = Box{x, y, x + 1, y + 1};
-      } else {
-        box->left = std::min(box->left, x);
-        box->right = std::max(box->right, x + 1);
-        box->bottom = y + 1;
-      }
-    }
-  }
-  return box;
-}
-
-bool Capture::only(unsigned rgb_hex, int from_row, int to_row) const {
-  if (rgb.empty()) return false;
-  for (int y = std::max(from_row, 0); y < std::min(to_row, height); ++y) {
-    for (int x = 0; x < width; ++x) {
-      if (!pixel_is(*this, x, y, rgb_hex)) return false;
-    }
-  }
-  return true;
-}
 
 void RealWindow::SetUp() {
   ASSERT_TRUE(x_.ok()) << x_.error();
@@ -125,21 +84,6 @@ void RealWindow::resize(const std::string& id, int width, int height) {
 
 Capture RealWindow::capture(const std::string& id) const {
   return capture_after(id, "true");
-}
-
-Capture RealWindow::capture_when_seen() const {
-  std::string id;
-  eventually(
-      [&] {
-        id = x_.run("timeout 60 xdotool search --name '^Pell$' 2>/dev/null | head -n 1");
-        std::erase(id, '\n');
-        return !id.empty();
-      },
-      test_support::kEventually);
-  if (id.empty()) return Capture{};
-  // Polled without a pause and taken at once: the window as it first meets the eye.
-  return capture_after(id, "until xwininfo -id " + id + " | grep -q IsViewable && ! xprop -id " + id +
-                               " _NET_WM_WINDOW_OPACITY | grep -q ' = 0$'; do :; done");
 }
 
 Capture RealWindow::capture_after(const std::string& id, const std::string& wait) const {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/tests/capture.h"
 #include "shell/tests/x_session.h"
 #include "testing/eventually.h"
 #include "testing/temp_folder.h"
@@ -23,27 +24,8 @@ namespace window::testing {
 
 using namespace std::chrono_literals;
 
-struct Box {
-  int left = 0;
-  int top = 0;
-  int right = 0;   // one past the last column
-  int bottom = 0;  // one past the last row
-  int centre_x() const { return (left + right) / 2; }
-  int centre_y() const { return (top + bottom) / 2; }
-};
-
-// The pixels of a window's inner area, 8-bit RGB, row by row.
-struct Capture {
-  int width = 0;
-  int height = 0;
-  std::string rgb;
-
-  // The bounding box of the pixels of colour `rgb_hex` (0xRRGGBB, each channel
-  // within 6) inside the rows [from_row, to_row); nothing when there is none.
-  std::optional<Box> find(unsigned rgb_hex, int from_row = 0, int to_row = -1) const;
-  // True when every pixel of the rows [from_row, to_row) has colour `rgb_hex`.
-  bool only(unsigned rgb_hex, int from_row, int to_row) const;
-};
+using shell::testing::Box;
+using shell::testing::Capture;
 
 // The accent colour of the page's style sheet (selected tab, primary button,
 // hovered row).
@@ -80,9 +62,6 @@ class RealWindow : public ::testing::Test {
   // Resizes the inner area and waits until the page has painted at that size.
   void resize(const std::string& id, int width, int height);
   Capture capture(const std::string& id) const;
-  // The window `Pell` captured the moment it can be seen (mapped and not
-  // transparent); waits for it as long as anything comes eventually.
-  Capture capture_when_seen() const;
   // Waits until a capture satisfies `ready`; the last capture either way.
   template <typename Check>
   Capture capture_until(const std::string& id, Check ready,
