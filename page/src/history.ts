@@ -76,12 +76,14 @@ function shownText(text: string): string {
   return `${text.slice(0, end)}…`;
 }
 
-// A later copy moves the mark; the earlier timer then finds another entry marked and does nothing.
+// The mark lasts its full time from the last copy: a copy while it shows, of the same
+// entry or another, puts it on that entry and starts its time again.
 function markCopied(state: PageState, id: number): void {
+  if (state.copiedTimer !== null) clearTimeout(state.copiedTimer);
   state.copiedEntry = id;
   refillShown(state);
-  setTimeout(() => {
-    if (state.copiedEntry !== id) return;
+  state.copiedTimer = setTimeout(() => {
+    state.copiedTimer = null;
     state.copiedEntry = null;
     refillShown(state);
   }, copiedMarkMs);

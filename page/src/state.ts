@@ -16,6 +16,8 @@ export interface PageState {
   view: ViewName;
   searchText: string;
   copiedEntry: number | null;
+  // Takes the copied mark off.
+  copiedTimer: ReturnType<typeof setTimeout> | null;
   tryText: string;
   refreshTimer: ReturnType<typeof setTimeout> | null;
   // An input method is composing in the try box; a drawing that came meanwhile waits for its end.
@@ -39,6 +41,7 @@ export function initialState(query: string): PageState {
     view: viewFromQuery(query),
     searchText: "",
     copiedEntry: null,
+    copiedTimer: null,
     tryText: "",
     refreshTimer: null,
     composing: false,

@@ -201,3 +201,53 @@ test("a tab switch whose commands fail leaves the view on screen as it was", asy
     });
   }
 });
+
+test("a copy while the mark shows keeps it for its full time from the last copy", async (t) => {
+  // Each copy: when (ms after the first) and which entry.
+  for (const { name, copies } of [
+    {
+      name: "the same entry again 800 ms later",
+      copies: [
+        [0, 0],
+        [800, 0],
+      ],
+    },
+    {
+      name: "one entry, another, then the first again",
+      copies: [
+        [0, 0],
+        [400, 1],
+        [800, 0],
+      ],
+    },
+  ]) {
+    await t.test(name, async () => {
+      const program = fakeProgram();
+      const page = await openPage(session, program, "?view=history");
+      const marked = async () =>
+        (await entries(page)).flatMap((entry, index) => (entry[2] === "COPIED" ? [index] : []));
+      let now = 0;
+      const runTo = async (time) => {
+        await page.clock.runFor(time - now);
+        now = time;
+        await settle(page);
+      };
+      for (const [at, index] of copies) {
+        await runTo(at);
+        await page.locator(".pell-entry").nth(index).click();
+        await until(async () => JSON.stringify(await marked()) === JSON.stringify([index]), `mark on ${index}`);
+      }
+      const [last, index] = copies.at(-1);
+      // The time of every earlier copy runs out, and the mark stays.
+      for (const [at] of copies.slice(0, -1)) {
+        await runTo(at + 1200);
+        assert.deepEqual(await marked(), [index], `${at + 1200} ms`);
+      }
+      await runTo(last + 1199);
+      assert.deepEqual(await marked(), [index]);
+      await runTo(last + 1200);
+      assert.deepEqual(await marked(), []);
+      await page.close();
+    });
+  }
+});
