@@ -9,6 +9,7 @@ const copiedMarkMs = 1200;
 // Laying out megabytes of dictation stalls the page: an entry shows its start (the
 // style sheet clamps it to a few lines) and a click copies the whole text by its id.
 const shownLength = 2000;
+const graphemes = new Intl.Segmenter(undefined, { granularity: "grapheme" });
 
 // Fills `body` once both answers are in; the returned step runs after the body is on screen.
 export async function fillHistoryBody(state: PageState, body: HTMLElement): Promise<() => void> {
@@ -68,12 +69,15 @@ function entry(state: PageState, item: HistoryItem): HTMLButtonElement {
   return node;
 }
 
+// The longest run of whole graphemes within `shownLength` UTF-16 units, so that no
+// symbol is drawn in pieces (a flag as a lone letter). Whether a grapheme ends at the
+// cut depends only on the text before it and the code point after it, so only that
+// much of a long entry is segmented.
 function shownText(text: string): string {
   if (text.length <= shownLength) return text;
-  // Never split a surrogate pair.
-  const high = text.charCodeAt(shownLength - 1);
-  const end = high >= 0xd800 && high <= 0xdbff ? shownLength - 1 : shownLength;
-  return `${text.slice(0, end)}…`;
+  const head = text.slice(0, shownLength + 2);
+  const cut = graphemes.segment(head).containing(shownLength);
+  return `${text.slice(0, cut?.index ?? shownLength)}…`;
 }
 
 // The mark lasts its full time from the last copy: a copy while it shows, of the same

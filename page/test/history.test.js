@@ -251,3 +251,26 @@ test("a copy while the mark shows keeps it for its full time from the last copy"
     });
   }
 });
+
+test("a long entry is cut between graphemes, never inside one", async () => {
+  const tail = "b".repeat(100);
+  // Each text, and where its shown start ends.
+  const cases = [
+    ["a flag straddling the cut", `${"a".repeat(1998)}🇩🇪${tail}`, 1998],
+    ["a family joined by zero-width joiners", `${"a".repeat(1996)}👨‍👩‍👧${tail}`, 1996],
+    ["a combining mark after the cut", `${"a".repeat(1999)}e\u0301${tail}`, 1999],
+    // Regional indicators pair from the start of their run, not from the cut.
+    ["a run of flags out of step with the cut", `x${"🇩🇪".repeat(600)}`, 1997],
+    ["a grapheme ending at the cut", `${"a".repeat(2000)}🇩🇪`, 2000],
+    ["2000 units in all", `${"a".repeat(1996)}🇩🇪`, null],
+  ];
+  const program = fakeProgram();
+  program.items = cases.map(([, text], id) => ({ id, text, app: null, when: "now" }));
+  const page = await openPage(session, program, "?view=history");
+  const shown = await page.$$eval(".pell-entry-text", (nodes) => nodes.map((n) => n.textContent));
+  assert.deepEqual(
+    shown.map((text, i) => [cases[i][0], text]),
+    cases.map(([name, text, cut]) => [name, cut === null ? text : `${text.slice(0, cut)}…`]),
+  );
+  await page.close();
+});
