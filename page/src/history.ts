@@ -2,6 +2,7 @@
 
 import { invoke } from "./bridge";
 import { button, element } from "./dom";
+import { focusedName, passFocus } from "./focus";
 import type { HistoryItem, SettingsView } from "./models";
 import type { HistoryList, PageState } from "./state";
 
@@ -21,7 +22,7 @@ export async function fillHistoryBody(state: PageState, body: HTMLElement): Prom
   box.type = "search";
   box.value = state.searchText;
   box.placeholder = state.labels.searchPlaceholder;
-  const list: HistoryList = { element: element("div", "pell-history"), items: [] };
+  const list: HistoryList = { element: element("div", "pell-history"), box, items: [], entries: new Map() };
   fillList(state, list, items);
 
   // One call per input event: no delay, no minimum length.
@@ -42,13 +43,26 @@ export async function fillHistoryBody(state: PageState, body: HTMLElement): Prom
   };
 }
 
+const entryName = (id: number) => `entry:${id}`;
+
+// A keyboard user keeps their place in the list: the entry of the same id takes over the
+// focus, else the nearest one left, else the search box. Focus elsewhere stays where it is.
 function fillList(state: PageState, list: HistoryList, items: HistoryItem[]): void {
+  const shown = list.entries;
+  const focused = focusedName(shown);
   list.items = items;
+  list.entries = new Map();
+  const nodes = items.map((item) => {
+    const node = entry(state, item);
+    list.entries.set(entryName(item.id), node);
+    return node;
+  });
   if (items.length === 0) {
     list.element.replaceChildren(element("div", "pell-empty", state.labels.emptyHistory));
-    return;
+  } else {
+    list.element.replaceChildren(...nodes);
   }
-  list.element.replaceChildren(...items.map((item) => entry(state, item)));
+  if (focused !== undefined) passFocus(focused, shown, list.entries, list.box);
 }
 
 function entry(state: PageState, item: HistoryItem): HTMLButtonElement {

@@ -6,10 +6,13 @@ import type { HistoryItem, SettingsLabels } from "./models";
 export type ViewName = "settings" | "history" | "welcome";
 
 // The history list on screen and the items it was last filled from, so that the
-// copied mark can be put on and taken off without asking the program again.
+// copied mark can be put on and taken off without asking the program again; its
+// entries by name, for the next filling to keep the focus, and the search box above it.
 export interface HistoryList {
   element: HTMLDivElement;
+  box: HTMLInputElement;
   items: HistoryItem[];
+  entries: Controls;
 }
 
 export interface PageState {

@@ -1,7 +1,8 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { openPage, settle, browserForFile, until } from "./support/browser.js";
-import { fakeProgram } from "./support/program.js";
+import { focusedControl } from "./support/keyboard.js";
+import { fakeProgram, historyItems } from "./support/program.js";
 
 const session = browserForFile();
 
@@ -247,6 +248,35 @@ test("a copy while the mark shows keeps it for its full time from the last copy"
       assert.deepEqual(await marked(), [index]);
       await runTo(last + 1200);
       assert.deepEqual(await marked(), []);
+      await page.close();
+    });
+  }
+});
+
+test("a narrower answer while the focus is in the list: the same entry, else the nearest, else the search box", async (t) => {
+  const [newest, second, third, oldest] = historyItems();
+  // Where the focus is (an entry's place, or the search box) when the answer lands, the
+  // answer, and where the focus goes.
+  for (const { name, from, answer, focus } of [
+    { name: "the entry is still listed, at another place", from: 1, answer: [oldest, second], focus: second },
+    { name: "the entry is gone: the one now at its place", from: 1, answer: [newest, third, oldest], focus: third },
+    { name: "the entry is gone and fewer are left: the last one", from: 2, answer: [newest, second], focus: second },
+    { name: "no entry is left: the search box", from: 0, answer: [], focus: "pell-search" },
+    { name: "the search box keeps the focus", from: null, answer: [oldest], focus: "pell-search" },
+  ]) {
+    await t.test(name, async () => {
+      const program = fakeProgram();
+      const page = await openPage(session, program, "?view=history");
+      // The user types and goes down the list before the search is answered.
+      const release = program.hold("history");
+      await page.keyboard.type("x");
+      await settle(page, { held: 1 });
+      for (let i = 0; from !== null && i <= from; i += 1) await page.keyboard.press("Tab");
+      program.commands.history = () => answer;
+      release();
+      await settle(page);
+      assert.equal(await entries(page).then((shown) => shown.length), Math.max(answer.length, 1));
+      assert.equal(await focusedControl(page), typeof focus === "string" ? focus : focus.text);
       await page.close();
     });
   }
