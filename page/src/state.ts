@@ -15,6 +15,22 @@ export interface HistoryList {
   entries: Controls;
 }
 
+// The welcome view's try box with its label and card, which every drawing of the view keeps.
+export interface TryCard {
+  element: HTMLDivElement;
+  label: HTMLDivElement;
+  box: HTMLTextAreaElement;
+}
+
+// The parts of the welcome view on screen: a drawing replaces all but the try card.
+export interface WelcomeDrawing {
+  root: HTMLDivElement;
+  hero: HTMLDivElement;
+  card: HTMLDivElement;
+  tryCard: TryCard;
+  footer: HTMLDivElement;
+}
+
 export interface PageState {
   view: ViewName;
   searchText: string;
@@ -23,13 +39,12 @@ export interface PageState {
   copiedTimer: ReturnType<typeof setTimeout> | null;
   tryText: string;
   refreshTimer: ReturnType<typeof setTimeout> | null;
-  // An input method is composing in the try box; a drawing that came meanwhile waits for its end.
-  composing: boolean;
-  drawAfterComposition: boolean;
   labels: SettingsLabels;
-  // The view whose drawing is on screen, and the history list when that is the history view.
+  // The view whose drawing is on screen, and the history list when that is the history
+  // view; the welcome drawing last on screen.
   shownView: ViewName | null;
   historyList: HistoryList | null;
+  welcome: WelcomeDrawing | null;
   // The named controls of the drawing on screen, for the next drawing to keep the focus.
   controls: Controls | null;
 }
@@ -47,8 +62,6 @@ export function initialState(query: string): PageState {
     copiedTimer: null,
     tryText: "",
     refreshTimer: null,
-    composing: false,
-    drawAfterComposition: false,
     labels: {
       settingsTab: "Settings",
       historyTab: "History",
@@ -58,6 +71,7 @@ export function initialState(query: string): PageState {
     },
     shownView: null,
     historyList: null,
+    welcome: null,
     controls: null,
   };
 }
