@@ -20,6 +20,7 @@ export async function fillHistoryBody(state: PageState, body: HTMLElement): Prom
 
   const box = element("input", "pell-search");
   box.type = "search";
+  box.dir = "auto";
   box.value = state.searchText;
   box.placeholder = state.labels.searchPlaceholder;
   const list: HistoryList = { element: element("div", "pell-history"), box, items: [], entries: new Map() };
@@ -73,7 +74,10 @@ function entry(state: PageState, item: HistoryItem): HTMLButtonElement {
     element("span", undefined, copied ? state.labels.copied : (item.app ?? "")),
     element("span", undefined, item.when),
   );
-  node.append(element("div", "pell-entry-text", shownText(item.text)), meta);
+  // A dictation runs in the direction of its own script; the meta line keeps the page's.
+  const text = element("div", "pell-entry-text", shownText(item.text));
+  text.dir = "auto";
+  node.append(text, meta);
   node.addEventListener("click", () => {
     invoke("copy_history", { id: item.id }).then(
       () => markCopied(state, item.id),

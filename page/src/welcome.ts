@@ -111,6 +111,7 @@ function buildTryCard(state: PageState): TryCard {
   const label = element("div", "pell-try-label");
   const box = element("textarea", "pell-try-box");
   box.rows = 3;
+  box.dir = "auto";
   box.value = state.tryText;
   node.append(label, box);
   return { element: node, label, box };

@@ -304,3 +304,60 @@ test("a long entry is cut between graphemes, never inside one", async () => {
   );
   await page.close();
 });
+
+test("right-to-left dictations run right to left; the meta line and the search box follow their content", async () => {
+  const program = fakeProgram();
+  program.items = [
+    { id: 2, text: "שלום עולם!", app: "Mail", when: "now" },
+    { id: 1, text: "Hello world!", app: "Notes", when: "4m" },
+  ];
+  const page = await openPage(session, program, "?view=history");
+  const layout = await page.$$eval(".pell-entry", (nodes) =>
+    nodes.map((entry) => {
+      const text = entry.querySelector(".pell-entry-text");
+      const glyph = (index) => {
+        const range = document.createRange();
+        range.setStart(text.firstChild, index);
+        range.setEnd(text.firstChild, index + 1);
+        return range.getBoundingClientRect();
+      };
+      const [app, age] = [...entry.querySelectorAll(".pell-entry-meta > span")].map((n) => n.getBoundingClientRect());
+      const card = entry.getBoundingClientRect();
+      return {
+        direction: getComputedStyle(text).direction,
+        // The closing "!" is drawn at the sentence's end: the left for Hebrew, the right for English.
+        markAfterFirst: glyph(text.textContent.length - 1).left > glyph(0).left,
+        // Left-aligned cards, with the app at the left and the age at the right.
+        textAtLeft: Math.round(text.getBoundingClientRect().left - card.left),
+        appAtLeft: Math.round(app.left - card.left),
+        ageAtRight: Math.round(card.right - age.right),
+        textStart: Math.round(Math.min(glyph(0).left, glyph(text.textContent.length - 1).left) - card.left),
+      };
+    }),
+  );
+  const [hebrew, english] = layout;
+  assert.deepEqual(
+    layout.map(({ direction, markAfterFirst }) => ({ direction, markAfterFirst })),
+    [
+      { direction: "rtl", markAfterFirst: false },
+      { direction: "ltr", markAfterFirst: true },
+    ],
+  );
+  assert.equal(hebrew.textStart, english.textStart, "both texts start at the card's left padding");
+  assert.deepEqual(
+    [hebrew.appAtLeft, hebrew.ageAtRight],
+    [english.appAtLeft, english.ageAtRight],
+    "the meta line is laid out alike",
+  );
+  assert.equal(hebrew.appAtLeft, english.textAtLeft);
+
+  const box = page.locator(".pell-search");
+  for (const [text, direction] of [
+    ["שלום", "rtl"],
+    ["hello", "ltr"],
+  ]) {
+    await box.fill(text);
+    assert.equal(await box.evaluate((n) => getComputedStyle(n).direction), direction, text);
+  }
+  await page.close();
+});

@@ -407,3 +407,18 @@ test("an input method's composition in the try box goes on through the refreshes
   assert.equal((await look()).value, "Hi 日本!");
   await page.close();
 });
+
+test("the try box runs in the direction of what is typed", async () => {
+  const program = fakeProgram();
+  const page = await openWelcome(program);
+  const box = page.locator(".pell-try-box");
+  for (const [text, direction] of [
+    ["", "ltr"],
+    ["שלום!", "rtl"],
+    ["Hi!", "ltr"],
+  ]) {
+    await box.fill(text);
+    assert.equal(await box.evaluate((n) => getComputedStyle(n).direction), direction, text);
+  }
+  await page.close();
+});
