@@ -85,6 +85,8 @@ const cases = [
     name: "keys with a modifier are left to the browser",
     keys: ["Tab", "Tab", "Alt+ArrowDown", "Control+Enter", "Shift+Space"],
     focus: "Right Alt",
+    // Alt+ArrowDown scrolls the body smoothly, which may take the row out of view.
+    scrolls: true,
   },
   { name: "Right moves to the other tab without picking it", keys: ["Tab", "ArrowRight"], focus: "History tab" },
   {
@@ -131,7 +133,7 @@ const cases = [
 ];
 
 test("keyboard alone: the keys, the focus they leave and what they send", async (t) => {
-  for (const { name, keys, failing = [], focus, sent = [], view = "Settings" } of cases) {
+  for (const { name, keys, failing = [], focus, sent = [], view = "Settings", scrolls = false } of cases) {
     await t.test(name, async () => {
       const program = fakeProgram();
       const page = await openPage(session, program);
@@ -145,7 +147,7 @@ test("keyboard alone: the keys, the focus they leave and what they send", async 
       );
       const selected = await page.$$eval(".pell-tab[aria-selected=true]", (n) => n.map((e) => e.textContent));
       assert.deepEqual(selected, [view]);
-      assert.equal(await shownWhole(page), true);
+      if (!scrolls) assert.equal(await shownWhole(page), true);
       const { menu, disabledFocusable, enabledOut, tabs } = await stops(page);
       assert.deepEqual({ disabledFocusable, enabledOut, tabs }, { disabledFocusable: 0, enabledOut: 0, tabs: [view] });
       if (view === "Settings") {
