@@ -49,3 +49,16 @@ export function focusedName(shown: Controls | null): string | undefined {
   for (const [name, control] of shown ?? []) if (control === active) return name;
   return undefined;
 }
+
+// Hands the focus of the control `name` of `shown` to its counterpart in `drawn`, a list
+// drawn in its place: the control of the same name, which stands where the old one stood;
+// else the one now at its place, or the last one when fewer are left; else `fallback`.
+export function passFocus(name: string, shown: Controls, drawn: Controls, fallback: HTMLElement): void {
+  const same = drawn.get(name);
+  if (same) {
+    same.focus({ preventScroll: true });
+    return;
+  }
+  const left = [...drawn.values()];
+  focusShown(left[Math.min([...shown.keys()].indexOf(name), left.length - 1)] ?? fallback);
+}

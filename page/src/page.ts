@@ -33,6 +33,7 @@ export async function draw(state: PageState, app: HTMLElement): Promise<void> {
   const oldBody = state.shownView === view ? app.querySelector<HTMLElement>(".pell-body") : null;
   const scrollTop = oldBody?.scrollTop ?? 0;
   const focused = focusedName(state.controls);
+  const focusReplaced = app.contains(document.activeElement);
   app.replaceChildren(tabBar(state, view, redraw, controls), body);
   // When drawings overlap, the last one to land is on screen: its view is the current
   // one, so that its other tab still answers a click.
@@ -45,16 +46,17 @@ export async function draw(state: PageState, app: HTMLElement): Promise<void> {
   const kept = focused === undefined ? undefined : controls.get(focused);
   if (kept) {
     kept.focus({ preventScroll: true });
-  } else if (focused?.startsWith(rowPrefix)) {
-    // The row is gone (a microphone unplugged meanwhile): the menu's stop takes over.
-    const stop = body.querySelector<HTMLElement>(".deck-row[tabindex='0']");
+  } else if (focusReplaced && view === "settings") {
+    // The control is gone (a microphone unplugged meanwhile, or the history view's
+    // controls): the menu's stop takes over, or the selected tab when no row acts.
+    const stop = body.querySelector<HTMLElement>(".deck-row[tabindex='0']") ?? controls.get(tabName(view));
     if (stop) focusShown(stop);
   }
+  // The history view's list goes on screen, and its search box takes the focus.
   afterShown?.();
 }
 
-const rowPrefix = "row:";
-const rowName = (action: string) => rowPrefix + action;
+const rowName = (action: string) => `row:${action}`;
 const tabName = (view: ViewName) => `tab:${view}`;
 
 // Two tabs: either arrow goes to the other one.

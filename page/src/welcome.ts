@@ -4,41 +4,60 @@ import { invoke } from "./bridge";
 import { button, element } from "./dom";
 import { focusedName, type Controls } from "./focus";
 import { presetAction, type WelcomeView } from "./models";
-import type { PageState } from "./state";
+import type { PageState, TryCard, WelcomeDrawing } from "./state";
 
 const refreshMs = 900;
 
 export async function drawWelcome(state: PageState, app: HTMLElement, redraw: () => void): Promise<void> {
   const view = await invoke<WelcomeView>("welcome");
-  // Replacing the try box mid-composition would drop what the input method is
-  // composing: draw once it has ended (compositionend asks for the view again).
-  if (state.composing) {
-    state.drawAfterComposition = true;
-    return;
-  }
-
-  const oldRoot = state.shownView === "welcome" ? app.querySelector<HTMLElement>(".pell-welcome") : null;
+  const shown = state.shownView === "welcome" ? state.welcome : null;
   const focused = focusedName(state.controls);
-  const oldBox = oldRoot?.querySelector<HTMLTextAreaElement>(".pell-try-box") ?? null;
-  // The view is redrawn while the user reads and types: keep where they were. Read
-  // before the old view goes, since a detached element has no scroll position.
-  const scrollTop = oldRoot?.scrollTop ?? 0;
 
-  const { root, box, controls } = buildWelcome(state, view, redraw);
-  app.replaceChildren(root);
+  const controls: Controls = new Map();
+  const { footer, done } = buildFooter(view, controls);
+  const drawn: WelcomeDrawing = {
+    root: shown?.root ?? element("div", "pell-welcome"),
+    hero: buildHero(view),
+    card: buildCard(view, redraw, controls),
+    tryCard: shown?.tryCard ?? buildTryCard(state),
+    footer,
+  };
+  const { label, box } = drawn.tryCard;
+  controls.set("try", box);
+  const tried = () => {
+    const cheered = state.tryText.trim() !== "";
+    label.textContent = cheered ? `✓ ${view.allSet}` : view.tryTitle;
+    done.classList.toggle("cheered", cheered);
+  };
+  tried();
+  box.placeholder = view.tryPlaceholder;
+  // One handler at a time, for the labels of the answer on screen.
+  box.oninput = () => {
+    state.tryText = box.value;
+    tried();
+  };
+
+  if (shown) {
+    // The try card stays in the document while everything around it is drawn anew, so
+    // that a refresh leaves the user's typing alone: its text, caret, scroll, undo
+    // history and an input method's composition. The view keeps its scroll too.
+    shown.hero.replaceWith(drawn.hero);
+    shown.card.replaceWith(drawn.card);
+    shown.footer.replaceWith(drawn.footer);
+  } else {
+    drawn.root.append(drawn.hero, drawn.card, drawn.tryCard.element, drawn.footer);
+    app.replaceChildren(drawn.root);
+  }
   state.shownView = "welcome";
   state.historyList = null;
+  state.welcome = drawn;
   state.controls = controls;
-  root.scrollTop = scrollTop;
   // Focusing scrolls the control into view, which would undo the kept position on every refresh.
-  const focusOptions = { preventScroll: oldRoot !== null };
+  const focusOptions = { preventScroll: shown !== null };
   // The control of the same name takes over the focus: a keyboard user is not pulled away by a refresh.
   const refocused = focused === undefined ? undefined : controls.get(focused);
   if (refocused) {
     refocused.focus(focusOptions);
-    if (refocused === box && oldBox) {
-      box.setSelectionRange(oldBox.selectionStart, oldBox.selectionEnd, oldBox.selectionDirection);
-    }
   } else if (view.modelReady && state.tryText.length === 0) {
     box.focus(focusOptions);
   }
@@ -53,12 +72,7 @@ export async function drawWelcome(state: PageState, app: HTMLElement, redraw: ()
   }
 }
 
-function buildWelcome(
-  state: PageState,
-  view: WelcomeView,
-  redraw: () => void,
-): { root: HTMLDivElement; box: HTMLTextAreaElement; controls: Controls } {
-  const controls: Controls = new Map();
+function buildHero(view: WelcomeView): HTMLDivElement {
   const hero = element("div", "pell-welcome-hero");
   hero.append(
     element("div", "pell-welcome-badge", "PELL"),
@@ -66,7 +80,10 @@ function buildWelcome(
     element("p", "pell-welcome-tagline", view.tagline),
     element("p", "pell-welcome-sub", view.subtitle),
   );
+  return hero;
+}
 
+function buildCard(view: WelcomeView, redraw: () => void, controls: Controls): HTMLDivElement {
   const card = element("div", "pell-welcome-card");
   card.append(
     checkRow(view.modelReady, view.modelTitle, view.modelDetail, view.modelPercent),
@@ -85,47 +102,33 @@ function buildWelcome(
     presets.append(node);
   }
   card.append(presets);
+  return card;
+}
 
-  const cheered = () => state.tryText.trim() !== "";
-  const tryLabel = () => (cheered() ? `✓ ${view.allSet}` : view.tryTitle);
-  const tryCard = element("div", "pell-try-card");
-  const label = element("div", "pell-try-label", tryLabel());
+// The try card of the first drawing, which the later ones keep.
+function buildTryCard(state: PageState): TryCard {
+  const node = element("div", "pell-try-card");
+  const label = element("div", "pell-try-label");
   const box = element("textarea", "pell-try-box");
   box.rows = 3;
+  box.dir = "auto";
   box.value = state.tryText;
-  box.placeholder = view.tryPlaceholder;
-  tryCard.append(label, box);
+  node.append(label, box);
+  return { element: node, label, box };
+}
 
+function buildFooter(view: WelcomeView, controls: Controls): { footer: HTMLDivElement; done: HTMLButtonElement } {
   const footer = element("div", "pell-welcome-footer");
   const later = button("pell-secondary", view.skipLabel);
   const done = button("pell-primary", view.doneLabel);
-  done.classList.toggle("cheered", cheered());
   for (const node of [later, done]) {
     node.addEventListener("click", () => {
       invoke("finish_welcome").catch(() => {});
     });
   }
   footer.append(later, done);
-  controls.set("try", box).set("later", later).set("done", done);
-
-  box.addEventListener("input", () => {
-    state.tryText = box.value;
-    label.textContent = tryLabel();
-    done.classList.toggle("cheered", cheered());
-  });
-  box.addEventListener("compositionstart", () => {
-    state.composing = true;
-  });
-  box.addEventListener("compositionend", () => {
-    state.composing = false;
-    if (!state.drawAfterComposition) return;
-    state.drawAfterComposition = false;
-    redraw();
-  });
-
-  const root = element("div", "pell-welcome");
-  root.append(hero, card, tryCard, footer);
-  return { root, box, controls };
+  controls.set("later", later).set("done", done);
+  return { footer, done };
 }
 
 function checkRow(ready: boolean, title: string, detail: string, percent?: number): HTMLDivElement {

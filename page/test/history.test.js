@@ -1,7 +1,8 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { openPage, settle, browserForFile, until } from "./support/browser.js";
-import { fakeProgram } from "./support/program.js";
+import { focusedControl } from "./support/keyboard.js";
+import { fakeProgram, historyItems } from "./support/program.js";
 
 const session = browserForFile();
 
@@ -200,4 +201,163 @@ test("a tab switch whose commands fail leaves the view on screen as it was", asy
       await page.close();
     });
   }
+});
+
+test("a copy while the mark shows keeps it for its full time from the last copy", async (t) => {
+  // Each copy: when (ms after the first) and which entry.
+  for (const { name, copies } of [
+    {
+      name: "the same entry again 800 ms later",
+      copies: [
+        [0, 0],
+        [800, 0],
+      ],
+    },
+    {
+      name: "one entry, another, then the first again",
+      copies: [
+        [0, 0],
+        [400, 1],
+        [800, 0],
+      ],
+    },
+  ]) {
+    await t.test(name, async () => {
+      const program = fakeProgram();
+      const page = await openPage(session, program, "?view=history");
+      const marked = async () =>
+        (await entries(page)).flatMap((entry, index) => (entry[2] === "COPIED" ? [index] : []));
+      let now = 0;
+      const runTo = async (time) => {
+        await page.clock.runFor(time - now);
+        now = time;
+        await settle(page);
+      };
+      for (const [at, index] of copies) {
+        await runTo(at);
+        await page.locator(".pell-entry").nth(index).click();
+        await until(async () => JSON.stringify(await marked()) === JSON.stringify([index]), `mark on ${index}`);
+      }
+      const [last, index] = copies.at(-1);
+      // The time of every earlier copy runs out, and the mark stays.
+      for (const [at] of copies.slice(0, -1)) {
+        await runTo(at + 1200);
+        assert.deepEqual(await marked(), [index], `${at + 1200} ms`);
+      }
+      await runTo(last + 1199);
+      assert.deepEqual(await marked(), [index]);
+      await runTo(last + 1200);
+      assert.deepEqual(await marked(), []);
+      await page.close();
+    });
+  }
+});
+
+test("a narrower answer while the focus is in the list: the same entry, else the nearest, else the search box", async (t) => {
+  const [newest, second, third, oldest] = historyItems();
+  // Where the focus is (an entry's place, or the search box) when the answer lands, the
+  // answer, and where the focus goes.
+  for (const { name, from, answer, focus } of [
+    { name: "the entry is still listed, at another place", from: 1, answer: [oldest, second], focus: second },
+    { name: "the entry is gone: the one now at its place", from: 1, answer: [newest, third, oldest], focus: third },
+    { name: "the entry is gone and fewer are left: the last one", from: 2, answer: [newest, second], focus: second },
+    { name: "no entry is left: the search box", from: 0, answer: [], focus: "pell-search" },
+    { name: "the search box keeps the focus", from: null, answer: [oldest], focus: "pell-search" },
+  ]) {
+    await t.test(name, async () => {
+      const program = fakeProgram();
+      const page = await openPage(session, program, "?view=history");
+      // The user types and goes down the list before the search is answered.
+      const release = program.hold("history");
+      await page.keyboard.type("x");
+      await settle(page, { held: 1 });
+      for (let i = 0; from !== null && i <= from; i += 1) await page.keyboard.press("Tab");
+      program.commands.history = () => answer;
+      release();
+      await settle(page);
+      assert.equal(await entries(page).then((shown) => shown.length), Math.max(answer.length, 1));
+      assert.equal(await focusedControl(page), typeof focus === "string" ? focus : focus.text);
+      await page.close();
+    });
+  }
+});
+
+test("a long entry is cut between graphemes, never inside one", async () => {
+  const tail = "b".repeat(100);
+  // Each text, and where its shown start ends.
+  const cases = [
+    ["a flag straddling the cut", `${"a".repeat(1998)}🇩🇪${tail}`, 1998],
+    ["a family joined by zero-width joiners", `${"a".repeat(1996)}👨‍👩‍👧${tail}`, 1996],
+    ["a combining mark after the cut", `${"a".repeat(1999)}e\u0301${tail}`, 1999],
+    // Regional indicators pair from the start of their run, not from the cut.
+    ["a run of flags out of step with the cut", `x${"🇩🇪".repeat(600)}`, 1997],
+    ["a grapheme ending at the cut", `${"a".repeat(2000)}🇩🇪`, 2000],
+    ["2000 units in all", `${"a".repeat(1996)}🇩🇪`, null],
+  ];
+  const program = fakeProgram();
+  program.items = cases.map(([, text], id) => ({ id, text, app: null, when: "now" }));
+  const page = await openPage(session, program, "?view=history");
+  const shown = await page.$$eval(".pell-entry-text", (nodes) => nodes.map((n) => n.textContent));
+  assert.deepEqual(
+    shown.map((text, i) => [cases[i][0], text]),
+    cases.map(([name, text, cut]) => [name, cut === null ? text : `${text.slice(0, cut)}…`]),
+  );
+  await page.close();
+});
+
+test("right-to-left dictations run right to left; the meta line and the search box follow their content", async () => {
+  const program = fakeProgram();
+  program.items = [
+    { id: 2, text: "שלום עולם!", app: "Mail", when: "now" },
+    { id: 1, text: "Hello world!", app: "Notes", when: "4m" },
+  ];
+  const page = await openPage(session, program, "?view=history");
+  const layout = await page.$$eval(".pell-entry", (nodes) =>
+    nodes.map((entry) => {
+      const text = entry.querySelector(".pell-entry-text");
+      const glyph = (index) => {
+        const range = document.createRange();
+        range.setStart(text.firstChild, index);
+        range.setEnd(text.firstChild, index + 1);
+        return range.getBoundingClientRect();
+      };
+      const [app, age] = [...entry.querySelectorAll(".pell-entry-meta > span")].map((n) => n.getBoundingClientRect());
+      const card = entry.getBoundingClientRect();
+      return {
+        direction: getComputedStyle(text).direction,
+        // The closing "!" is drawn at the sentence's end: the left for Hebrew, the right for English.
+        markAfterFirst: glyph(text.textContent.length - 1).left > glyph(0).left,
+        // Left-aligned cards, with the app at the left and the age at the right.
+        textAtLeft: Math.round(text.getBoundingClientRect().left - card.left),
+        appAtLeft: Math.round(app.left - card.left),
+        ageAtRight: Math.round(card.right - age.right),
+        textStart: Math.round(Math.min(glyph(0).left, glyph(text.textContent.length - 1).left) - card.left),
+      };
+    }),
+  );
+  const [hebrew, english] = layout;
+  assert.deepEqual(
+    layout.map(({ direction, markAfterFirst }) => ({ direction, markAfterFirst })),
+    [
+      { direction: "rtl", markAfterFirst: false },
+      { direction: "ltr", markAfterFirst: true },
+    ],
+  );
+  assert.equal(hebrew.textStart, english.textStart, "both texts start at the card's left padding");
+  assert.deepEqual(
+    [hebrew.appAtLeft, hebrew.ageAtRight],
+    [english.appAtLeft, english.ageAtRight],
+    "the meta line is laid out alike",
+  );
+  assert.equal(hebrew.appAtLeft, english.textAtLeft);
+
+  const box = page.locator(".pell-search");
+  for (const [text, direction] of [
+    ["שלום", "rtl"],
+    ["hello", "ltr"],
+  ]) {
+    await box.fill(text);
+    assert.equal(await box.evaluate((n) => getComputedStyle(n).direction), direction, text);
+  }
+  await page.close();
 });

@@ -85,6 +85,8 @@ const cases = [
     name: "keys with a modifier are left to the browser",
     keys: ["Tab", "Tab", "Alt+ArrowDown", "Control+Enter", "Shift+Space"],
     focus: "Right Alt",
+    // Alt+ArrowDown scrolls the body smoothly, which may take the row out of view.
+    scrolls: true,
   },
   { name: "Right moves to the other tab without picking it", keys: ["Tab", "ArrowRight"], focus: "History tab" },
   {
@@ -107,14 +109,36 @@ const cases = [
     sent: ["settings", "history", "settings"],
   },
   { name: "Enter and Space on the selected tab send nothing", keys: ["Tab", "Enter", "Space"], focus: "Settings tab" },
+  {
+    name: "a refused action redraws, and the row keeps the focus",
+    keys: ["Tab", "Tab", "ArrowDown", "Enter"],
+    failing: ["act"],
+    focus: "Left Alt",
+    sent: redrawAfter("shortcut:left-alt"),
+  },
+  {
+    name: "a redraw that fails leaves the row and its focus on screen",
+    keys: ["Tab", "Tab", "ArrowDown", "Enter"],
+    failing: ["settings"],
+    focus: "Left Alt",
+    sent: redrawAfter("shortcut:left-alt"),
+  },
+  {
+    name: "a tab whose view fails to draw keeps the focus",
+    keys: ["Tab", "ArrowRight", "Enter"],
+    failing: ["history"],
+    focus: "History tab",
+    sent: ["settings", "history"],
+  },
 ];
 
 test("keyboard alone: the keys, the focus they leave and what they send", async (t) => {
-  for (const { name, keys, focus, sent = [], view = "Settings" } of cases) {
+  for (const { name, keys, failing = [], focus, sent = [], view = "Settings", scrolls = false } of cases) {
     await t.test(name, async () => {
       const program = fakeProgram();
       const page = await openPage(session, program);
       program.calls.length = 0;
+      for (const command of failing) program.failing.add(command);
       await pressKeys(page, keys);
       assert.equal(await focusedControl(page), focus);
       assert.deepEqual(
@@ -123,7 +147,7 @@ test("keyboard alone: the keys, the focus they leave and what they send", async 
       );
       const selected = await page.$$eval(".pell-tab[aria-selected=true]", (n) => n.map((e) => e.textContent));
       assert.deepEqual(selected, [view]);
-      assert.equal(await shownWhole(page), true);
+      if (!scrolls) assert.equal(await shownWhole(page), true);
       const { menu, disabledFocusable, enabledOut, tabs } = await stops(page);
       assert.deepEqual({ disabledFocusable, enabledOut, tabs }, { disabledFocusable: 0, enabledOut: 0, tabs: [view] });
       if (view === "Settings") {
@@ -252,6 +276,25 @@ test("a row that had the focus and is gone from the redraw passes it to the menu
   };
   await pressKeys(page, ["Enter"]);
   assert.equal(await page.locator(".deck-row", { hasText: "Studio Mic" }).count(), 0);
+  assert.equal(await focusedControl(page), "Right Alt");
+  await page.close();
+});
+
+test("a settings drawing that lands while the focus is in the history list gives it to the menu's stop", async () => {
+  const program = fakeProgram();
+  const page = await openPage(session, program, "?view=history");
+  // Over to the settings tab, whose drawing is slow, and meanwhile on into the list.
+  const release = program.hold("settings");
+  await page.keyboard.press("Shift+Tab");
+  await page.keyboard.press("ArrowLeft");
+  await page.keyboard.press("Enter");
+  await settle(page, { held: 1 });
+  // Past the selected tab, the tab bar's stop, and the search box.
+  for (let i = 0; i < 3; i += 1) await page.keyboard.press("Tab");
+  assert.equal(await focusedControl(page), "Send the draft to Mara before lunch.");
+  release();
+  await settle(page);
+  assert.equal(await page.locator(".deck-menu").count(), 1);
   assert.equal(await focusedControl(page), "Right Alt");
   await page.close();
 });

@@ -321,7 +321,53 @@ test("a keyboard user reaches the presets while the refresh keeps redrawing", as
   await page.close();
 });
 
-test("a refresh waits for the input method to finish composing in the try box", async () => {
+test("a refresh keeps the try box itself: its text, caret, scroll, focus and undo history", async () => {
+  const program = fakeProgram();
+  program.welcome.modelReady = true; // the try box gets the focus; the shortcut keeps the refresh going
+  const page = await openWelcome(program);
+  const box = page.locator(".pell-try-box");
+  const look = () =>
+    box.evaluate((n) => ({
+      same: n.dataset.marked === "yes",
+      focused: document.activeElement === n,
+      selection: [n.selectionStart, n.selectionEnd, n.selectionDirection],
+      scrollTop: n.scrollTop,
+      placeholder: n.placeholder,
+      label: document.querySelector(".pell-try-label").textContent,
+    }));
+  await page.keyboard.type(Array.from({ length: 14 }, (_, i) => `line ${i + 1}`).join("\n"));
+  const typed = await box.inputValue();
+  await box.evaluate((n) => {
+    n.dataset.marked = "yes"; // a replaced box shows
+    n.setSelectionRange(5, 9, "backward");
+  });
+  const before = await look();
+  assert.ok(before.scrollTop > 100, `scrolled down to the caret: ${before.scrollTop}`);
+
+  Object.assign(program.welcome, { tryPlaceholder: "Halte Rechts-Alt", allSet: "Alles bereit!" });
+  await page.clock.runFor(900);
+  await until(() => welcomeCalls(program) === 2, "refresh");
+  await settle(page);
+  assert.deepEqual(await look(), { ...before, placeholder: "Halte Rechts-Alt", label: "✓ Alles bereit!" });
+
+  // The typing before the refresh can be undone, and the box still drives the label and the done button.
+  await page.keyboard.press("Control+End");
+  await page.keyboard.press("Control+z");
+  const undone = await box.inputValue();
+  assert.ok(undone.length < typed.length && typed.startsWith(undone), `undone to ${JSON.stringify(undone)}`);
+  await box.fill("");
+  assert.deepEqual(
+    await page.evaluate(() => [
+      document.querySelector(".pell-try-label").textContent,
+      document.querySelector(".pell-primary").className,
+    ]),
+    ["Try it", "pell-primary"],
+  );
+  assert.equal(await page.locator(".pell-try-box").count(), 1);
+  await page.close();
+});
+
+test("an input method's composition in the try box goes on through the refreshes", async () => {
   const program = fakeProgram();
   program.welcome.modelReady = true;
   const page = await openWelcome(program);
@@ -333,37 +379,46 @@ test("a refresh waits for the input method to finish composing in the try box", 
         value: box.value,
         same: box.dataset.marked === "yes",
         label: document.querySelector(".pell-try-label").textContent,
+        shortcut: document.querySelectorAll(".pell-check-detail")[2].textContent,
       };
     });
-  // Marks the box on screen, so that a replaced one shows.
-  const mark = () => page.$eval(".pell-try-box", (box) => (box.dataset.marked = "yes"));
   await page.locator(".pell-try-box").fill("Hi ");
-  await mark();
+  await page.$eval(".pell-try-box", (box) => (box.dataset.marked = "yes"));
 
   await ime.send("Input.imeSetComposition", { text: "にほん", selectionStart: 3, selectionEnd: 3 });
+  program.welcome.shortcutDetail = "Right Alt · X11";
   await page.clock.runFor(900);
   await until(() => welcomeCalls(program) === 2, "the refresh during the composition");
   await settle(page);
-  assert.deepEqual(await look(), { value: "Hi にほん", same: true, label: "✓ You're all set!" });
-  // While the composition lasts, nothing replaces the box and no further refresh is asked for.
-  await page.clock.runFor(5000);
-  await settle(page);
+  const composing = { value: "Hi にほん", same: true, label: "✓ You're all set!", shortcut: "Right Alt · X11" };
+  assert.deepEqual(await look(), composing);
+  // Still the same composition: the next candidate replaces the composed text.
   await ime.send("Input.imeSetComposition", { text: "日本", selectionStart: 2, selectionEnd: 2 });
-  assert.deepEqual(await look(), { value: "Hi 日本", same: true, label: "✓ You're all set!" });
-  assert.equal(welcomeCalls(program), 2);
+  assert.deepEqual(await look(), { ...composing, value: "Hi 日本" });
+  await page.clock.runFor(900);
+  await until(() => welcomeCalls(program) === 3, "a second refresh during the composition");
+  await settle(page);
 
-  // Committing ends the composition; the view is drawn then, keeping the text and the caret.
   await ime.send("Input.insertText", { text: "日本" });
-  await until(() => welcomeCalls(program) === 3, "the redraw after the composition");
-  await until(async () => !(await look()).same, "the box drawn again");
-  assert.deepEqual(await look(), { value: "Hi 日本", same: false, label: "✓ You're all set!" });
+  assert.deepEqual(await look(), { ...composing, value: "Hi 日本" });
   assert.equal(await tryBoxFocused(page), true);
   assert.deepEqual(await page.locator(".pell-try-box").evaluate((n) => [n.selectionStart, n.selectionEnd]), [5, 5]);
   await page.keyboard.type("!");
   assert.equal((await look()).value, "Hi 日本!");
+  await page.close();
+});
 
-  // Refreshing goes on as before.
-  await page.clock.runFor(900);
-  await until(() => welcomeCalls(program) === 4, "refreshing again");
+test("the try box runs in the direction of what is typed", async () => {
+  const program = fakeProgram();
+  const page = await openWelcome(program);
+  const box = page.locator(".pell-try-box");
+  for (const [text, direction] of [
+    ["", "ltr"],
+    ["שלום!", "rtl"],
+    ["Hi!", "ltr"],
+  ]) {
+    await box.fill(text);
+    assert.equal(await box.evaluate((n) => getComputedStyle(n).direction), direction, text);
+  }
   await page.close();
 });

@@ -3,6 +3,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { openPage, screenshot, browserForFile, until } from "../support/browser.js";
+import { focusedControl, pressKeys } from "../support/keyboard.js";
 import { dataFolder, seedHistory, servedBy, startHarness } from "./harness.js";
 
 const session = browserForFile();
@@ -80,6 +81,42 @@ test("a click on an entry copies its text and marks it for a moment", async (t) 
   await page.clock.runFor(1200);
   await until(async () => !(await entries(page)).some((entry) => entry[1] === "COPIED"), "the mark gone");
   assert.equal(await mail.locator(".pell-entry-meta > span").first().textContent(), "Mail");
+});
+
+test("keyboard alone: an entry copied with Enter keeps the focus through its mark, and Tab goes on to the next", async (t) => {
+  const { page, harness } = await openHistory(t);
+  // The focused entry by its text, what its meta line shows first, and whether it shows the focus mark.
+  const focused = async () => [
+    await focusedControl(page),
+    ...(await page.evaluate(() => [
+      document.activeElement.querySelector(".pell-entry-meta > span")?.textContent ?? null,
+      document.activeElement.matches(":focus-visible"),
+    ])),
+  ];
+  assert.deepEqual(await focused(), ["pell-search", null, true]);
+  await pressKeys(page, ["Shift+Tab"]);
+  assert.equal(await focusedControl(page), "History tab");
+  await pressKeys(page, ["Tab", "Tab"]);
+
+  for (const [text, app] of [
+    ["Send the lunch menu\nto the team", "Chat"],
+    ["東京駅で待ち合わせ", "Chat"],
+  ]) {
+    assert.deepEqual(await focused(), [text, app, true]);
+    await pressKeys(page, ["Enter"]);
+    await until(async () => (await harness.clipboard()) === text, `${text} on the clipboard`);
+    await until(async () => (await focused())[1] === "COPIED", "the mark on the focused entry");
+    assert.deepEqual(await focused(), [text, "COPIED", true]);
+    await page.clock.runFor(1200);
+    await until(async () => !(await entries(page)).some((entry) => entry[1] === "COPIED"), "the mark gone");
+    assert.deepEqual(await focused(), [text, app, true]);
+    await pressKeys(page, ["Tab"]);
+  }
+  assert.deepEqual(await focused(), ["Café order: two flat whites", "", true]);
+  await pressKeys(page, ["Shift+Tab", "Shift+Tab", "Shift+Tab"]);
+  assert.equal(await focusedControl(page), "pell-search");
+  await pressKeys(page, ["Shift+Tab"]);
+  assert.equal(await focusedControl(page), "History tab");
 });
 
 test("ten entries of a megabyte each: the list shows the start of each, and a click copies all of it", async (t) => {

@@ -13,12 +13,13 @@ export async function pressKeys(page, keys) {
 }
 
 // The focused element as a user would name it: a row by its title, a tab by its label
-// and " tab", anything else by its class.
+// and " tab", a history entry by its text, anything else by its class.
 export const focusedControl = (page) =>
   page.evaluate(() => {
     const node = document.activeElement;
     if (node?.getAttribute("role") === "menuitem") return node.querySelector(".deck-row-title").textContent;
     if (node?.getAttribute("role") === "tab") return `${node.textContent} tab`;
+    if (node?.className === "pell-entry") return node.querySelector(".pell-entry-text").textContent;
     return node?.className || node?.tagName;
   });
 

@@ -112,6 +112,8 @@ export function fakeProgram() {
     welcome: welcomeView(),
     // Commands answered with an error text instead of running.
     failing: new Set(),
+    // Commands whose next call waits for its release (see `hold`).
+    gates: new Map(),
     commands: {
       settings: () => ({ labels: program.labels, lines: program.lines }),
       welcome: () => program.welcome,
@@ -138,6 +140,11 @@ export function fakeProgram() {
     },
     async invoke(command, args) {
       program.calls.push({ command, args });
+      const gate = program.gates.get(command);
+      if (gate) {
+        program.gates.delete(command);
+        await gate;
+      }
       const run = program.commands[command];
       if (!run) return { ok: false, error: `command ${command} not found` };
       if (program.failing.has(command)) return { ok: false, error: `${command} failed` };
@@ -146,6 +153,13 @@ export function fakeProgram() {
       } catch (error) {
         return { ok: false, error: error.message };
       }
+    },
+    // Holds the next call of `command` until the returned function is called; it runs
+    // then, on what the program holds by that time.
+    hold(command) {
+      let release;
+      program.gates.set(command, new Promise((resolve) => (release = resolve)));
+      return () => release();
     },
     named(command) {
       return program.calls.filter((call) => call.command === command);
