@@ -19,6 +19,7 @@
 #include <X11/Xlib.h>
 #include <dirent.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -374,6 +375,10 @@ int breakdown(int runs) {
 // This build's pell-window beside another one (a build of an earlier commit,
 // say), alternating as ever: what a change gained.
 int compare(const std::string& other, int runs) {
+  if (access(other.c_str(), X_OK) != 0) {
+    std::fprintf(stderr, "startup_bench: %s is not a program that can be run\n", other.c_str());
+    return 2;
+  }
   Program theirs = pell_window(Probe::own);
   theirs.label = "other pell-window";
   theirs.argv = {other};

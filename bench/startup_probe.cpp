@@ -7,7 +7,8 @@
 //
 //   main                  the program's main is entered (dynamic linking and
 //                         the libraries' constructors are behind it)
-//   gtk_init, gtk_main    the toolkit has started; its loop starts
+//   gtk_init start, gtk_init, gtk_main   the toolkit starts, has started; its
+//                         loop starts
 //   web context, web view, content manager, window, icon decoded, icon set,
 //   realize, realized     the webview's and the window's making
 //   spawn <program>       WebKit starts one of its processes
@@ -20,6 +21,7 @@
 //   mapped                the window is first mapped (unseen, on a compositing
 //                         desktop)
 //   drawn                 the toolkit first paints the webview
+//   frames rendered       the page has rendered the frames a reveal waits for
 //   revealed              a window mapped unseen is made seen
 //
 // WebKit's processes start from this one's environment. They are left alone
@@ -97,6 +99,7 @@ constexpr const char* kPageTiming = R"js(
   for (const entry of performance.getEntriesByType("resource"))
     lines.push(["fetched " + new URL(entry.name).pathname, entry.responseEnd]);
   for (const entry of performance.getEntriesByType("paint")) lines.push([entry.name, entry.startTime]);
+  for (const entry of performance.getEntriesByType("mark")) lines.push(["mark " + entry.name, entry.startTime]);
   return lines.map(([name, ms]) => name + "\t" + ms).join("\n");
 })())js";
 
@@ -175,6 +178,9 @@ __attribute__((constructor)) static void leave_children_alone() {
 
 extern "C" {
 
+// The C library's own entry point, taken over to see the moment main is
+// entered; its name is the library's.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 int __libc_start_main(int (*main)(int, char**, char**), int argc, char** argv, void (*init)(), void (*fini)(),
                       void (*rtld_fini)(), void* stack_end) {
   using Start = int (*)(int (*)(int, char**, char**), int, char**, void (*)(), void (*)(), void (*)(), void*);
@@ -183,12 +189,14 @@ int __libc_start_main(int (*main)(int, char**, char**), int argc, char** argv, v
 }
 
 gboolean gtk_init_check(int* argc, char*** argv) {
+  note("gtk_init start");
   const gboolean started = next<gboolean (*)(int*, char***)>("gtk_init_check")(argc, argv);
   note("gtk_init");
   return started;
 }
 
 void gtk_init(int* argc, char*** argv) {
+  note("gtk_init start");
   next<void (*)(int*, char***)>("gtk_init")(argc, argv);
   note("gtk_init");
 }
@@ -298,6 +306,15 @@ void webkit_script_message_reply_return_value(WebKitScriptMessageReply* reply, J
   next<void (*)(WebKitScriptMessageReply*, JSCValue*)>("webkit_script_message_reply_return_value")(reply,
                                                                                                    value);
   if (!answering.empty()) note("answered " + std::exchange(answering, std::string()));
+}
+
+// pell-window's reveal waits on a script in the page for its frames.
+JSCValue* webkit_web_view_call_async_javascript_function_finish(WebKitWebView* view, GAsyncResult* result,
+                                                                GError** error) {
+  JSCValue* value = next<JSCValue* (*)(WebKitWebView*, GAsyncResult*, GError**)>(
+      "webkit_web_view_call_async_javascript_function_finish")(view, result, error);
+  note("frames rendered");
+  return value;
 }
 
 void gtk_widget_set_opacity(GtkWidget* widget, double opacity) {
