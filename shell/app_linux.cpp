@@ -67,6 +67,20 @@ void set_icon(GtkWindow* window, const std::vector<std::uint8_t>& png) {
 
 // The steps of App::create_window, in the order in which it takes them.
 
+// A webview on the shared web context with the bridge's content: no developer
+// tools, no windows opened by the page's script, and no reach from file URLs
+// to other files or origins.
+WebKitWebView* new_web_view(WebKitWebContext* web_context, WebKitUserContentManager* content) {
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
+                                            "user-content-manager", content, nullptr));
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  return view;
+}
+
 // A new top-level window with its title, size, size rules and icon; not yet
 // realized.
 GtkWindow* new_window(const WindowOptions& options, const std::optional<std::vector<std::uint8_t>>& icon) {
@@ -85,27 +99,11 @@ GtkWindow* new_window(const WindowOptions& options, const std::optional<std::vec
   return window;
 }
 
-// A webview on the shared web context with the bridge's content: no developer
-// tools, no windows opened by the page's script, and no reach from file URLs
-// to other files or origins.
-WebKitWebView* new_web_view(WebKitWebContext* web_context, WebKitUserContentManager* content) {
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
-                                            "user-content-manager", content, nullptr));
-  WebKitSettings* settings = webkit_web_view_get_settings(view);
-  webkit_settings_set_enable_developer_extras(settings, FALSE);
-  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
-  webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
-  return view;
-}
-
-// The page's calls go to the handler, its navigation stays on the shell's own
-// pages, and the window's destruction is told to its backend and the runtime.
-void connect_page_and_window(Runtime& runtime, GtkWindow* window, WebKitWebView* view,
-                             WebKitUserContentManager* content,
+// The page's calls go to the handler, and the window's destruction is told to
+// its backend and the runtime.
+void connect_page_and_window(Runtime& runtime, GtkWindow* window, WebKitUserContentManager* content,
                              const std::shared_ptr<GtkWindowBackend>& backend) {
   take_page_calls(content, InvokeTarget{&runtime.context, runtime.state.get(), &runtime.handler}, backend);
-  keep_on_own_pages(view);
   g_signal_connect_data(
       window, "destroy", G_CALLBACK(on_window_destroyed), new WindowLink{&runtime, backend},
       [](gpointer data, GClosure*) { delete static_cast<WindowLink*>(data); }, GConnectFlags{});
@@ -159,17 +157,22 @@ std::expected<Window, std::string> App::create_window(const WindowOptions& optio
   if (std::this_thread::get_id() != runtime.loop_thread) {
     return std::unexpected(std::string("windows are created on the event-loop thread"));
   }
-  GtkWindow* window = new_window(options, runtime.context.window_icon);
   ObjectPtr<WebKitUserContentManager> content = bridged_content();  // the webview holds it as well
   WebKitWebView* view = new_web_view(runtime.web_context.get(), content.get());
+  keep_on_own_pages(view);
+  // The page's load first: it starts WebKit's web process, whose start takes
+  // longer than all that follows here, so that the window is made meanwhile.
+  // Nothing of the page reaches the loop before this function has returned.
+  webkit_web_view_load_uri(view, own_uri(options.url).c_str());
+  GtkWindow* window = new_window(options, runtime.context.window_icon);
   auto backend = std::make_shared<GtkWindowBackend>(runtime.loop_thread, options.label, window, view,
                                                     options.maximizable);
-  connect_page_and_window(runtime, window, view, content.get(), backend);
+  connect_page_and_window(runtime, window, content.get(), backend);
   realize_with_view(window, view, options);
   ++runtime.open_windows;
   if (options.centered) centre_before_map(window, *backend);
-  webkit_web_view_load_uri(view, own_uri(options.url).c_str());
   show_or_map_unseen(window, *backend, options.visible);
+  start_script_engine_when_idle();
   return Window(backend);
 }
 

@@ -122,6 +122,18 @@ ObjectPtr<WebKitUserContentManager> bridged_content() {
   return content;
 }
 
+void start_script_engine_when_idle() {
+  // Below WebKit's own work on the loop, the launch of its web process first.
+  g_idle_add_full(
+      G_PRIORITY_LOW,
+      [](gpointer) -> gboolean {
+        // The engine's start is once per process; the context is not needed.
+        ObjectPtr<JSCContext> started(jsc_context_new());
+        return G_SOURCE_REMOVE;
+      },
+      nullptr, nullptr);
+}
+
 void take_page_calls(WebKitUserContentManager* content, InvokeTarget target,
                      std::shared_ptr<GtkWindowBackend> window) {
   g_signal_connect_data(

@@ -27,6 +27,11 @@ struct InvokeTarget {
 // page script runs, and the message handler it calls.
 ObjectPtr<WebKitUserContentManager> bridged_content();
 
+// Starts JavaScriptCore in this process once the loop has nothing else to do:
+// WebKit needs it to hand a page's first call over as a JavaScript value, and
+// started while the web process starts, that call finds it ready.
+void start_script_engine_when_idle();
+
 // Delivers the calls that arrive on `content`, the webview's of `window`, to
 // `target`, for as long as the content lives.
 void take_page_calls(WebKitUserContentManager* content, InvokeTarget target,
