@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "shell/tests/capture.h"
+
 namespace bench {
 namespace {
 
@@ -17,12 +19,9 @@ int ignore_error(Display*, XErrorEvent*) {
 
 Rgb rgb_at(const XImage& image, int x, int y) {
   const unsigned long pixel = XGetPixel(const_cast<XImage*>(&image), x, y);
-  auto channel = [pixel](unsigned long mask) {
-    if (!mask) return 0;
-    const int shift = __builtin_ctzl(mask);
-    return static_cast<int>(((pixel & mask) >> shift) * 255 / (mask >> shift));
-  };
-  return {channel(image.red_mask), channel(image.green_mask), channel(image.blue_mask)};
+  using shell::testing::channel_of;
+  return {channel_of(pixel, image.red_mask), channel_of(pixel, image.green_mask),
+          channel_of(pixel, image.blue_mask)};
 }
 
 std::optional<std::string> name_of(Display* display, ::Window window) {

@@ -50,6 +50,12 @@ bool Capture::only(unsigned rgb_hex, int from_row, int to_row) const {
   return true;
 }
 
+int channel_of(unsigned long pixel, unsigned long mask) {
+  if (mask == 0) return 0;
+  const int shift = __builtin_ctzl(mask);
+  return static_cast<int>(((pixel & mask) >> shift) * 255 / (mask >> shift));
+}
+
 bool save_png(const Capture& picture, const std::filesystem::path& file) {
   if (picture.empty()) return false;
   const std::string command = "convert -size " + std::to_string(picture.width) + "x" +

@@ -30,6 +30,10 @@ struct Capture {
   bool only(unsigned rgb_hex, int from_row, int to_row) const;
 };
 
+// The 8-bit value of the channel that `mask` (a visual's red, green or blue
+// mask) selects in the X pixel `pixel`.
+int channel_of(unsigned long pixel, unsigned long mask);
+
 // Saves the picture as a PNG (through ImageMagick); whether it was written.
 bool save_png(const Capture& picture, const std::filesystem::path& file);
 

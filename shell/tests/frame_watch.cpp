@@ -24,12 +24,6 @@ int ignore_error(Display*, XErrorEvent*) {
   return 0;
 }
 
-int channel(unsigned long pixel, unsigned long mask) {
-  if (mask == 0) return 0;
-  const int shift = __builtin_ctzl(mask);
-  return static_cast<int>(((pixel & mask) >> shift) * 255 / (mask >> shift));
-}
-
 Capture to_capture(XImage& image) {
   Capture picture;
   picture.width = image.width;
@@ -38,9 +32,9 @@ Capture to_capture(XImage& image) {
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
       const unsigned long pixel = XGetPixel(&image, x, y);
-      picture.rgb.push_back(static_cast<char>(channel(pixel, image.red_mask)));
-      picture.rgb.push_back(static_cast<char>(channel(pixel, image.green_mask)));
-      picture.rgb.push_back(static_cast<char>(channel(pixel, image.blue_mask)));
+      picture.rgb.push_back(static_cast<char>(channel_of(pixel, image.red_mask)));
+      picture.rgb.push_back(static_cast<char>(channel_of(pixel, image.green_mask)));
+      picture.rgb.push_back(static_cast<char>(channel_of(pixel, image.blue_mask)));
     }
   }
   return picture;
