@@ -8,7 +8,6 @@
 
 #include "core/history_store.h"
 #include "core/src/history/connection.h"
-#include "core/src/history/sqlite_handles.h"
 #include "core/src/history/transaction.h"
 
 namespace history {
@@ -33,13 +32,10 @@ struct BusyTimeoutRestored {
 // database file and truncated it. Held up by another connection, it still
 // answers a row, whose first column is then 1 (busy) in place of 0.
 std::expected<bool, std::string> try_truncate_log(sqlite3* connection) {
-  sqlite3_stmt* raw = nullptr;
-  const int prepared = sqlite3_prepare_v2(connection, kTruncateLogSql.data(),
-                                          static_cast<int>(kTruncateLogSql.size()), &raw, nullptr);
-  Statement statement(raw);
-  if (prepared != SQLITE_OK) return std::unexpected(sqlite_error_text(connection));
-  if (sqlite3_step(raw) != SQLITE_ROW) return std::unexpected(sqlite_error_text(connection));
-  return sqlite3_column_int(raw, 0) == 0;
+  const auto row = texts_of(connection, kTruncateLogSql);
+  if (!row) return std::unexpected(row.error());
+  if (row->empty()) return std::unexpected(sqlite_error_text(connection));
+  return row->front() == "0";
 }
 
 // Until the log is truncated, the pages of the dropped tables are still in

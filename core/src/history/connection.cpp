@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <string>
+#include <vector>
+
 #include "text/utf8.h"
 
 namespace history {
@@ -39,6 +42,22 @@ std::expected<Connection, std::string> open_connection(const std::filesystem::pa
     return std::unexpected(sqlite_error_text(raw));
   }
   return connection;
+}
+
+std::expected<std::vector<std::string>, std::string> texts_of(sqlite3* connection, std::string_view sql) {
+  sqlite3_stmt* raw = nullptr;
+  const int prepared =
+      sqlite3_prepare_v2(connection, sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
+  Statement statement(raw);
+  if (prepared != SQLITE_OK) return std::unexpected(sqlite_error_text(connection));
+  std::vector<std::string> texts;
+  int stepped;
+  while ((stepped = sqlite3_step(raw)) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+    texts.emplace_back(text ? text : "");
+  }
+  if (stepped != SQLITE_DONE) return std::unexpected(sqlite_error_text(connection));
+  return texts;
 }
 
 std::expected<void, std::string> run_script(sqlite3* connection, std::string_view script) {

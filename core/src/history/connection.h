@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/src/history/sqlite_handles.h"
 
@@ -21,6 +22,9 @@ std::expected<Connection, std::string> open_connection(const std::filesystem::pa
 // Runs every statement of `script` in order, outside any transaction: the
 // statements before a failing one keep their effect. A row counts as success.
 std::expected<void, std::string> run_script(sqlite3* connection, std::string_view script);
+
+// The first column of every row of the one statement `sql`, as text.
+std::expected<std::vector<std::string>, std::string> texts_of(sqlite3* connection, std::string_view sql);
 
 // The connection's current error message, or "unknown error" when it has none.
 std::string sqlite_error_text(sqlite3* connection);

@@ -8,7 +8,6 @@
 
 #include "core/history_store.h"
 #include "core/src/history/connection.h"
-#include "core/src/history/sqlite_handles.h"
 #include "core/src/history/transaction.h"
 
 namespace history {
@@ -32,23 +31,6 @@ struct SchemaObjects {
 
   bool has(std::string_view name) const { return std::ranges::find(names, name) != names.end(); }
 };
-
-// The first column of every row of `sql`, as text.
-std::expected<std::vector<std::string>, std::string> texts_of(sqlite3* connection, std::string_view sql) {
-  sqlite3_stmt* raw = nullptr;
-  const int prepared =
-      sqlite3_prepare_v2(connection, sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
-  Statement statement(raw);
-  if (prepared != SQLITE_OK) return std::unexpected(sqlite_error_text(connection));
-  std::vector<std::string> texts;
-  int stepped;
-  while ((stepped = sqlite3_step(raw)) == SQLITE_ROW) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
-    texts.emplace_back(text ? text : "");
-  }
-  if (stepped != SQLITE_DONE) return std::unexpected(sqlite_error_text(connection));
-  return texts;
-}
 
 std::expected<SchemaObjects, std::string> read_schema(sqlite3* connection) {
   SchemaObjects objects;
