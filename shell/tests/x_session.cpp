@@ -176,7 +176,7 @@ std::string XSession::run(const std::string& command) const {
 }
 
 void XSession::close_window(const std::string& title) const {
-  if (window_manager_.pid() > 0) {
+  if (has_window_manager()) {
     run("timeout 60 wmctrl -c '" + title + "'");
     return;
   }

@@ -59,6 +59,7 @@ class XSession {
 
   const std::string& display() const { return display_; }
   bool ok() const { return ok_; }
+  bool has_window_manager() const { return window_manager_.pid() > 0; }
   const std::string& error() const { return error_; }
 
   // Runs a shell command with DISPLAY set to this session; its stdout.

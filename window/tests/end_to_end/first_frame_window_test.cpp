@@ -120,7 +120,7 @@ class FirstFrame : public RealWindow {
     const auto first_seen = std::ranges::find_if(sights, &Sight::seen);
     if (first_seen->since_creation_at_most < kShowFallbackDelay) return true;
     const bool mapped_unseen = first_seen != sights.begin() && std::prev(first_seen)->viewable;
-    if (window_manager_ && !mapped_unseen) return false;
+    if (x_.has_window_manager() && !mapped_unseen) return false;
     if (!sights.back().focused) {
       std::vector<Sight> more = watch.sights_until(&Sight::focused, test_support::kEventually);
       std::ranges::move(more, std::back_inserter(sights));
@@ -145,18 +145,15 @@ class FirstFrame : public RealWindow {
     }
   }
 
-  bool window_manager_ = true;
-  std::string shot_suffix_;
-  std::optional<unsigned> beneath_;
+  // What a bare X server's root is painted, and the screenshots' names there.
+  const std::optional<unsigned> beneath_ =
+      x_.has_window_manager() ? std::nullopt : std::optional<unsigned>(kBeneath);
+  const std::string shot_suffix_ = x_.has_window_manager() ? "" : "-bare-x";
 };
 
 class FirstFrameWithoutWindowManager : public FirstFrame {
  protected:
-  FirstFrameWithoutWindowManager() : FirstFrame(false) {
-    window_manager_ = false;
-    shot_suffix_ = "-bare-x";
-    beneath_ = kBeneath;
-  }
+  FirstFrameWithoutWindowManager() : FirstFrame(false) {}
 };
 
 TEST_F(FirstFrame, TheWindowIsFirstSeenWithThePageDrawn) {
