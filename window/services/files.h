@@ -23,31 +23,50 @@ std::expected<std::string, std::error_code> read_file(const std::filesystem::pat
 // Whatever file or link stands at `path` is removed first and the file is
 // created exclusively, so that a planted link cannot redirect the write; a
 // folder there is an error. (Windows reuses a plain file there, emptied: it
-// keeps a removed file's name taken while another program holds it open.) The error is the text of the first
-// failing step; a write that the system accepts with zero bytes is "failed to write whole buffer". A file
-// that could not be written whole is removed again.
+// keeps a removed file's name taken while another program holds it open.) The
+// error is the text of the first failing step; a write that the system accepts
+// with zero bytes is "failed to write whole buffer". A file that could not be
+// written whole is removed again.
 // On POSIX the new file has the permission bits of the regular file that
-// `permissions_from` names (through a link), the file it is to replace, before
-// a byte is written: a private file stays private, not readable by others even
-// for a moment. Where that names no regular file (or is empty) it has the
-// default of new files. Windows files take their access from the folder, and
-// there `permissions_from` is not looked at.
+// `permissions_from` names (through a link), the file it is to replace, and
+// always its owner's read and write, before a byte is written: a private file
+// stays private, not readable by others even for a moment, and its owner can
+// always read back what was written. Where that names no regular file (or is
+// empty) it has the default of new files. Windows files take their access from
+// the folder, and there `permissions_from` is not looked at.
 std::expected<void, std::string> write_new_file_synced(const std::filesystem::path& path,
                                                        std::string_view bytes,
                                                        const std::filesystem::path& permissions_from);
 
 // Copies the bytes of the regular file `from` (not through a link) to a new file
-// `to`, created exclusively with the same permission bits (set before a byte is
-// written), flushed to the disk and closed. The error is the text of the first
-// failing step; nothing is left at `to` then.
+// `to`, created exclusively with the same permission bits and its owner's read
+// and write (set before a byte is written), flushed to the disk and closed. The
+// error is the text of the first failing step; nothing is left at `to` then.
 std::expected<void, std::string> copy_file_synced(const std::filesystem::path& from,
                                                   const std::filesystem::path& to);
 
-// Flushes the names in `folder` to the disk, so that a file just created,
-// linked or renamed there keeps its name after a power cut (POSIX: fsync of
-// the folder). The error is its text. On Windows it does nothing: replace_file
-// writes its rename through itself, and the rest is left to the file system.
-std::expected<void, std::string> flush_folder(const std::filesystem::path& folder);
+// Adds the owner's read and write to the permission bits of the file at `path`
+// (POSIX; not through a link), as the two calls above give their new files: a
+// second name of a file that its owner could not read becomes readable. Only
+// the owner may change them, so for another user's file nothing changes, and
+// neither does anything on Windows.
+void let_owner_read_and_write(const std::filesystem::path& path);
+
+// Flushes the names in `folder` to the disk, so that a file or folder just
+// created, linked or renamed there keeps its name after a power cut (POSIX:
+// fsync of the folder). As careful writers do, a folder that cannot be opened
+// (its owner may enter it but not list it) or flushed (a file system that
+// answers EINVAL or ENOTSUP) is left as it is: that says nothing about the
+// file just written, and there is nothing more that could be done for it. On
+// Windows it does nothing: replace_file writes its rename through itself, and
+// the rest is left to the file system.
+void flush_folder(const std::filesystem::path& folder);
+
+// Creates `folder` with every missing folder above it, and flushes the parent
+// of each folder it made, so that the whole chain of new names survives a
+// power cut. A folder that exists already is fine; the error is the text of
+// the failed creation.
+std::expected<void, std::string> create_folders_synced(const std::filesystem::path& folder);
 
 // Removes the file or link at `path`, never a folder. Nothing there, or
 // something that cannot be removed, is left as it is.
@@ -55,10 +74,9 @@ void remove_file(const std::filesystem::path& path);
 
 // Renames `from` to `to`, replacing a file that `to` names, in one step: a
 // reader sees either the old file or the new one. The rename is written
-// through to the disk before it returns (POSIX: the folder is flushed). The
-// error is the rename's text; a folder flush that fails after the rename is
-// not one: by then every reader finds the new file, and an error must mean
-// that `to` is as it was.
+// through to the disk before it returns (POSIX: the folder is flushed, as
+// flush_folder can). The error is the rename's text, and it means that `to` is
+// as it was.
 std::expected<void, std::string> replace_file(const std::filesystem::path& from,
                                               const std::filesystem::path& to);
 

@@ -88,6 +88,12 @@ int create_exclusively(const std::filesystem::path& path, mode_t mode) {
 
 constexpr mode_t kPermissionBits = 0777;
 
+// What every file this layer makes or keeps lets its owner do, whatever the
+// file it stands for allowed: read back what was written, and replace it.
+mode_t with_owner_read_write(mode_t permissions) {
+  return permissions | S_IRUSR | S_IWUSR;
+}
+
 // A new file for writing, with exactly `permissions` before anything is
 // written to it, or with the default of new files. Created with those bits,
 // the umask can only take some away, never add any; the fchmod gives them back.
@@ -145,7 +151,8 @@ std::expected<void, std::string> write_new_file_synced(const std::filesystem::pa
                                                        const std::filesystem::path& permissions_from) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT)
     return std::unexpected(text::os_error_text(last_error()));
-  auto fd = create_new_file(path, permissions_of(permissions_from));
+  const auto replaced = permissions_of(permissions_from);
+  auto fd = create_new_file(path, replaced ? std::optional(with_owner_read_write(*replaced)) : std::nullopt);
   if (!fd) return std::unexpected(std::move(fd.error()));
   auto written = write_all(fd->get(), bytes);
   if (written) written = sync_and_close(*fd);
@@ -158,7 +165,7 @@ std::expected<void, std::string> copy_file_synced(const std::filesystem::path& f
   auto opened = open_regular(from, O_NOFOLLOW);
   if (!opened) return std::unexpected(text::os_error_text(opened.error()));
   const auto& [source, info] = *opened;
-  auto created = create_new_file(to, info.st_mode & kPermissionBits);
+  auto created = create_new_file(to, with_owner_read_write(info.st_mode & kPermissionBits));
   if (!created) return std::unexpected(std::move(created.error()));
   Descriptor& target = *created;
 
@@ -184,20 +191,27 @@ void remove_file(const std::filesystem::path& path) {
   (void)::unlink(path.c_str());
 }
 
-std::expected<void, std::string> flush_folder(const std::filesystem::path& folder) {
+void let_owner_read_and_write(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+  const mode_t permissions = info.st_mode & kPermissionBits;
+  // Never through a link that has taken the name's place meanwhile.
+  if (with_owner_read_write(permissions) != permissions)
+    (void)::fchmodat(AT_FDCWD, path.c_str(), with_owner_read_write(permissions), AT_SYMLINK_NOFOLLOW);
+}
+
+void flush_folder(const std::filesystem::path& folder) {
+  // A folder is opened for reading to be flushed; one that its owner may only
+  // enter and write cannot be.
   Descriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.valid()) return std::unexpected(text::os_error_text(last_error()));
-  if (::fsync(fd.get()) != 0) return std::unexpected(text::os_error_text(last_error()));
-  return {};
+  if (fd.valid()) (void)::fsync(fd.get());
 }
 
 std::expected<void, std::string> replace_file(const std::filesystem::path& from,
                                               const std::filesystem::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(text::os_error_text(last_error()));
-  // Without this a power cut can bring back the old name. Its failure is not
-  // the rename's: the new file stands, and only whether it survives a crash in
-  // the next moments is in doubt, as it was before every rename was flushed.
-  (void)flush_folder(to.parent_path());
+  // Without this a power cut can bring back the old name.
+  flush_folder(to.parent_path());
   return {};
 }
 

@@ -161,9 +161,9 @@ void remove_file(const std::filesystem::path& path) {
   (void)DeleteFileW(path.c_str());
 }
 
-std::expected<void, std::string> flush_folder(const std::filesystem::path& /*folder*/) {
-  return {};
-}
+void let_owner_read_and_write(const std::filesystem::path& /*path*/) {}
+
+void flush_folder(const std::filesystem::path& /*folder*/) {}
 
 std::expected<void, std::string> replace_file(const std::filesystem::path& from,
                                               const std::filesystem::path& to) {

@@ -43,9 +43,10 @@ std::expected<std::filesystem::path, std::string> free_backup_name(const std::fi
 // Keeps the text that the target holds now, for a save that would replace
 // text it never read, so that settings this program did not understand are
 // not destroyed. A hard link keeps the very file, also while a writer is still
-// busy with it; where the file cannot be linked (a file system without hard
-// links, another owner's file under protected hard links), its bytes are
-// copied.
+// busy with it, and is the one way to keep a file that its owner may not read;
+// the kept name is then made readable to its owner, as the new file will be.
+// Where the file cannot be linked (a file system without hard links, another
+// owner's file under protected hard links), its bytes are copied.
 std::expected<void, std::string> keep_current_text(const std::filesystem::path& target) {
   std::error_code error;
   const auto status = std::filesystem::symlink_status(target, error);
@@ -59,10 +60,13 @@ std::expected<void, std::string> keep_current_text(const std::filesystem::path& 
   std::filesystem::create_hard_link(target, *backup, error);
   if (error) {
     if (auto copied = copy_file_synced(target, *backup); !copied) return copied;
+  } else {
+    let_owner_read_and_write(*backup);
   }
   // The kept name must be on the disk before the rename that replaces the
   // target can be: a power cut must not leave the new text and lose the old.
-  return flush_folder(target.parent_path());
+  flush_folder(target.parent_path());
+  return {};
 }
 
 }  // namespace
@@ -92,9 +96,7 @@ std::expected<void, std::string> save_settings(const std::filesystem::path& sett
                            std::to_string(kMaxSettingsFileBytes) + " that settings.json may hold");
   }
 
-  std::error_code error;
-  std::filesystem::create_directories(settings_folder, error);
-  if (error) return std::unexpected(text::os_error_text(error));
+  if (auto created = create_folders_synced(settings_folder); !created) return created;
 
   const auto target = settings_folder / kFileName;
   auto temporary = target;

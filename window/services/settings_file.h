@@ -46,18 +46,22 @@ LoadedSettings load_settings_and_source(const std::filesystem::path& settings_fo
 Settings load_settings(const std::filesystem::path& settings_folder);
 
 // Writes the record to <folder>/settings.json through settings.tmp-<pid>
-// beside it: the folder is created when missing, the temporary file created
-// anew (never through a link) with the permission bits of the file it is to
-// replace (POSIX; a first save makes it as new files are made), written,
-// flushed to the disk and closed, then renamed over the target, so that the
-// target only ever holds a complete text, and the folder is flushed.
+// beside it: the folder is created when missing (with its missing parents,
+// each new name flushed), the temporary file created anew (never through a
+// link) with the permission bits of the file it is to replace and always its
+// owner's read and write (POSIX; a first save makes it as new files are made),
+// written, flushed to the disk and closed, then renamed over the target, so
+// that the target only ever holds a complete text that its owner can read
+// back, and the folder is flushed.
 // `loaded_from` is what the load behind this record saw: when that was not a
 // valid file, or the target does not read as one now, the target's text as it
 // stands now is kept first under settings.json.bak-<milliseconds since 1970>
 // (a hard link, or a copy with the file's permission bits where the file
-// cannot be linked; the folder flushed before the rename), so that a save
-// never destroys text that it did not read; if no backup can be kept, the save
-// fails and the target is untouched. A record whose text would be larger than
+// cannot be linked, either readable by its owner; the folder flushed before
+// the rename), so that a save never destroys text that it did not read; if no
+// backup can be kept, the save fails and the target is untouched. A folder
+// that cannot be flushed (listed by its owner, or flushed by its file system)
+// fails nothing. A record whose text would be larger than
 // kMaxSettingsFileBytes is not written: the save fails before anything is
 // created, written or kept. The error is the text of the first failing step;
 // a failed save leaves no temporary file behind.

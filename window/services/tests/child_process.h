@@ -7,6 +7,8 @@
 //   EXPECT_EQ(child.output, "done");
 #pragma once
 
+#include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -15,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -91,6 +94,38 @@ inline ChildResult run_contained(const std::function<std::string()>& job) {
         return job();
       },
       20);
+}
+
+inline constexpr uid_t kNobody = 65534;
+
+// Makes this process (a child's) the user nobody, for good; whether it could.
+inline bool become_nobody() {
+  return ::setgroups(0, nullptr) == 0 && ::setresgid(kNobody, kNobody, kNobody) == 0 &&
+         ::setresuid(kNobody, kNobody, kNobody) == 0;
+}
+
+// Runs `job` in a child as an ordinary user, for what depends on permission
+// bits, which root passes whatever they say: as the test's own user, or, when
+// the tests run as root, as nobody, who is given `folder` first. Before the
+// job the child makes sure that the bits bind it (a file of its own in
+// `folder` that none may read cannot be opened), so that a case never passes
+// without having checked; otherwise it answers why not instead.
+inline ChildResult run_as_ordinary_user(const std::filesystem::path& folder,
+                                        const std::function<std::string()>& job) {
+  const bool root = ::geteuid() == 0;
+  if (root && ::chown(folder.c_str(), kNobody, kNobody) != 0) return {"no chown", ""};
+  return run_in_child([&]() -> std::string {
+    if (root && !become_nobody()) return "could not become nobody";
+    const auto probe = folder / ".unreadable-probe";
+    const int created = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0);
+    if (created < 0) return "could not make a probe in the folder";
+    ::close(created);
+    const int opened = ::open(probe.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool bound = opened < 0 && errno == EACCES;
+    if (opened >= 0) ::close(opened);
+    ::unlink(probe.c_str());
+    return bound ? job() : "permission bits do not bind this user";
+  });
 }
 
 }  // namespace services::testing

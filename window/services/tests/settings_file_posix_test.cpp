@@ -1,6 +1,5 @@
 // The settings file against what a POSIX system can put in its place: links,
 // FIFOs, devices, memory and path limits, another user's file.
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -170,19 +169,40 @@ mode_t permissions_at(const fs::path& path) {
   return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
-// The words are personal: a save leaves the file exactly as readable as it
-// was, whatever the umask, and so do the kept texts beside it.
-TEST(SettingsFile, ASaveKeepsThePermissionsOfTheFileItReplaces) {
+// What a user's clicks answer: each loads the folder and saves its change.
+std::string clicks(const fs::path& folder, int count) {
+  std::string answers;
+  for (int click = 1; click <= count; ++click) {
+    const auto saved = save_settings(folder, changed(), load_settings_and_source(folder).source);
+    answers += (saved ? std::string("saved") : saved.error()) + ", ";
+  }
+  return answers;
+}
+
+// What the folder reads as, and every text kept in it, readable or not.
+std::string what_is_left(const fs::path& folder) {
+  std::string left = load_outcome(folder);
+  for (const auto& text : kept_texts(folder)) left += " | kept " + text;
+  return left;
+}
+
+// The words are personal: a save leaves the file exactly as readable to
+// others as it was, whatever the umask, and so do the kept texts beside it.
+// And its owner can always read back what was saved, and what was kept: a
+// file that the owner could not read would read as the defaults, and every
+// click would be lost. Run as an ordinary user, as root reads every file.
+TEST(SettingsFile, ASaveKeepsThePermissionsOfTheFileItReplacesAndItsOwnerCanReadIt) {
   struct Case {
     std::string name;
     mode_t umask;
     std::function<void(const fs::path& file)> make;
     mode_t expected;
-    std::size_t backups = 0;
+    std::string kept = {};
   };
-  const auto file_of = [](mode_t mode, const std::string& text = "{\"muted\":true}") {
-    return [mode, text](const fs::path& file) {
-      test_support::write_text(file, text);
+  const std::string text = "{\"pill\":\"top\"}";
+  const auto file_of = [&text](mode_t mode, const std::string& held = "") {
+    return [mode, held = held.empty() ? text : held](const fs::path& file) {
+      test_support::write_text(file, held);
       fs::permissions(file, static_cast<fs::perms>(mode));
     };
   };
@@ -190,7 +210,10 @@ TEST(SettingsFile, ASaveKeepsThePermissionsOfTheFileItReplaces) {
       {"a first save", 022, [](const fs::path&) {}, 0644},
       {"a private file", 022, file_of(0600), 0600},
       {"a group's file under a stricter umask", 077, file_of(0640), 0640},
-      {"a private unreadable file, kept by a link", 022, file_of(0600, "{\"muted\""), 0600, 1},
+      {"a read-only file", 022, file_of(0444), 0644},
+      {"a private unreadable file, kept by a link", 022, file_of(0600, "{\"muted\""), 0600, "{\"muted\""},
+      {"a file its owner may only write", 022, file_of(0200), 0600, text},
+      {"a file that no one may read", 077, file_of(0000), 0600, text},
       {"a link to a private file", 022,
        [&](const fs::path& file) {
          file_of(0600)(file.parent_path() / "elsewhere");
@@ -201,24 +224,40 @@ TEST(SettingsFile, ASaveKeepsThePermissionsOfTheFileItReplaces) {
   for (const auto& c : cases) {
     test_support::TempFolder folder;
     const auto file = folder.path() / "settings.json";
-    c.make(file);
-    const auto child = testing::run_in_child([&] {
+    const auto child = testing::run_as_ordinary_user(folder.path(), [&] {
       ::umask(c.umask);
-      const auto loaded = load_settings_and_source(folder.path());
-      const auto saved = save_settings(folder.path(), changed(), loaded.source);
-      return saved ? std::string("saved") : saved.error();
+      c.make(file);
+      const std::string answers = clicks(folder.path(), 2);
+      return answers + what_is_left(folder.path());
     });
-    ASSERT_EQ(child.output, "saved") << c.name;
+    EXPECT_EQ(child.output, "saved, saved, file, muted" + (c.kept.empty() ? "" : " | kept " + c.kept))
+        << c.name;
     EXPECT_EQ(fs::symlink_status(file).type(), fs::file_type::regular) << c.name;
     EXPECT_EQ(permissions_at(file), c.expected) << c.name;
-    std::size_t backups = 0;
     for (const auto& name : names_in(folder.path())) {
-      if (!name.starts_with("settings.json.bak-")) continue;
-      EXPECT_EQ(permissions_at(folder.path() / name), c.expected) << c.name << ": " << name;
-      ++backups;
+      if (name.starts_with("settings.json.bak-")) {
+        EXPECT_EQ(permissions_at(folder.path() / name), c.expected) << c.name << ": " << name;
+      }
     }
-    EXPECT_EQ(backups, c.backups) << c.name;
   }
+}
+
+// A folder that its owner may enter and write but not list cannot be opened
+// to be flushed. The save goes through all the same: the text it could not
+// read is kept once, and the next clicks read the file back.
+TEST(SettingsFile, AFolderItsOwnerCannotListStillTakesTheSaves) {
+  test_support::TempFolder folder;
+  const auto settings_folder = folder.path() / "Pell";
+  const auto child = testing::run_as_ordinary_user(folder.path(), [&] {
+    fs::create_directory(settings_folder);
+    test_support::write_text(settings_folder / "settings.json", "{\"pill\":\"top\"}");
+    fs::permissions(settings_folder / "settings.json", fs::perms::owner_write);
+    fs::permissions(settings_folder, fs::perms::owner_write | fs::perms::owner_exec);
+    const std::string answers = clicks(settings_folder, 3);
+    fs::permissions(settings_folder, fs::perms::owner_all);
+    return answers + what_is_left(settings_folder);
+  });
+  EXPECT_EQ(child.output, "saved, saved, saved, file, muted | kept {\"pill\":\"top\"}");
 }
 
 TEST(SettingsFile, AFileThatCannotBeLinkedIsKeptAsACopy) {
@@ -235,11 +274,8 @@ TEST(SettingsFile, AFileThatCannotBeLinkedIsKeptAsACopy) {
   fs::permissions(
       file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 
-  constexpr uid_t kNobody = 65534;
   const auto child = testing::run_in_child([&] {
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-        ::setresuid(kNobody, kNobody, kNobody) != 0)
-      return std::string("could not become nobody");
+    if (!testing::become_nobody()) return std::string("could not become nobody");
     ::umask(077);  // the copy's bits are the file's, not what the umask leaves of them
     const auto loaded = load_settings_and_source(folder.path());
     const auto saved = save_settings(folder.path(), changed(), loaded.source);
@@ -253,7 +289,7 @@ TEST(SettingsFile, AFileThatCannotBeLinkedIsKeptAsACopy) {
     if (!name.starts_with("settings.json.bak-")) continue;
     struct stat info {};
     ASSERT_EQ(::stat((folder.path() / name).c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, kNobody) << "a copy of the saving user's";
+    EXPECT_EQ(info.st_uid, testing::kNobody) << "a copy of the saving user's";
     EXPECT_EQ(info.st_mode & 0777, 0644u) << "with the permissions of the file";
   }
 }
