@@ -3,6 +3,7 @@
 // cores; a wait that runs out fails with what it saw last.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -35,6 +36,17 @@ auto last_read_until(Read read, Wanted wanted, std::chrono::milliseconds interva
     seen = read();
   }
   return seen;
+}
+
+// The rest of a wait that ends at `until`, as poll() takes it: whole
+// milliseconds, rounded up so that the wait does not end short of `until`, and
+// never below zero, since a negative timeout makes poll() wait for ever. A
+// caller that read the clock a moment before and found time left may find
+// none by now.
+inline int poll_timeout_until(std::chrono::steady_clock::time_point until,
+                              std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now()) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now);
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
 }  // namespace test_support

@@ -13,6 +13,8 @@
 #include <tuple>
 #include <utility>
 
+#include "testing/eventually.h"
+
 namespace shell::testing {
 namespace {
 
@@ -198,9 +200,8 @@ struct FrameWatch::Connection {
   bool await_reports(Clock::time_point until) {
     if (XPending(display)) return true;
     const bool awaited = window == None;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
     pollfd reports{ConnectionNumber(display), POLLIN, 0};
-    poll(&reports, 1, awaited ? 10 : static_cast<int>(left.count()) + 1);
+    poll(&reports, 1, awaited ? 10 : test_support::poll_timeout_until(until));
     if (XPending(display)) return true;
     if (awaited) {
       const auto sent = sync();

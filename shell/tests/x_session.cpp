@@ -123,9 +123,8 @@ XSession::XSession(bool window_manager) {
   const auto started = std::chrono::steady_clock::now();
   const auto until = started + kEventually;
   pollfd poller{ready[0], POLLIN, 0};
-  for (auto now = started; now < until; now = std::chrono::steady_clock::now()) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
-    if (poll(&poller, 1, static_cast<int>(left.count()) + 1) <= 0) continue;
+  while (std::chrono::steady_clock::now() < until) {
+    if (poll(&poller, 1, test_support::poll_timeout_until(until)) <= 0) continue;
     char c;
     if (read(ready[0], &c, 1) != 1 || c == '\n') break;
     number += c;
