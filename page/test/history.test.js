@@ -233,10 +233,14 @@ test("a copy while the mark shows keeps it for its full time from the last copy"
         now = time;
         await settle(page);
       };
-      for (const [at, index] of copies) {
+      for (const [number, [at, index]] of copies.entries()) {
         await runTo(at);
         await page.locator(".pell-entry").nth(index).click();
-        await until(async () => JSON.stringify(await marked()) === JSON.stringify([index]), `mark on ${index}`);
+        // The mark's time starts with the copy's answer: the clock moves on only once it has
+        // landed, also where the mark already shows.
+        await until(() => program.named("copy_history").length === number + 1, `copy ${number + 1}`);
+        await settle(page);
+        assert.deepEqual(await marked(), [index], `mark on ${index}`);
       }
       const [last, index] = copies.at(-1);
       // The time of every earlier copy runs out, and the mark stays.
