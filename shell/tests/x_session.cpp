@@ -44,7 +44,8 @@ void Child::kill_if_running() {
 }
 
 Child Child::start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                   const std::filesystem::path& out, const std::filesystem::path& err) {
+                   const std::filesystem::path& out, const std::filesystem::path& err,
+                   const std::filesystem::path& working_folder) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
   for (const std::string& change : environment) {
@@ -73,6 +74,7 @@ Child Child::start(const std::vector<std::string>& argv, const std::vector<std::
     };
     redirect(out, 1);
     redirect(err, 2);
+    if (!working_folder.empty() && chdir(working_folder.c_str()) != 0) _exit(127);
     execvpe(args[0], args.data(), envp.data());
     _exit(127);
   }

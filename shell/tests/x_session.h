@@ -27,9 +27,11 @@ class Child {
 
   // Starts argv[0] (searched in PATH) with the current environment plus
   // `environment` ("NAME=value" sets, "NAME" alone removes); stdout and stderr
-  // go to the given files when not empty.
+  // go to the given files when not empty, and it runs in `working_folder` when
+  // one is given, else in ours.
   static Child start(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {},
-                     const std::filesystem::path& out = {}, const std::filesystem::path& err = {});
+                     const std::filesystem::path& out = {}, const std::filesystem::path& err = {},
+                     const std::filesystem::path& working_folder = {});
 
   pid_t pid() const { return pid_; }
   // The exit status (or 128 + signal) once it has ended within `timeout`.

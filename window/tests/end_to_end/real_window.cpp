@@ -37,7 +37,7 @@ void RealWindow::start_core(const std::vector<std::string>& script) {
 }
 
 void RealWindow::launch(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {PELL_WINDOW};
+  std::vector<std::string> argv = {program_file_.string()};
   argv.insert(argv.end(), args.begin(), args.end());
   // Without an audio server of the test's own, one that does not exist: the
   // machine's own devices stay out of the test.
@@ -49,7 +49,7 @@ void RealWindow::launch(const std::vector<std::string>& args) {
        "LOCALAPPDATA=" + (home_.path() / "local").string(),
        "DBUS_SESSION_BUS_ADDRESS=disabled:", "PULSE_SERVER=" + audio, "LANGUAGE=en", "LC_ALL", "LC_MESSAGES",
        "LANG=C.UTF-8", "XDG_CACHE_HOME", "XDG_DATA_HOME", "WAYLAND_DISPLAY"},
-      logs_.path() / "out", logs_.path() / "err");
+      logs_.path() / "out", logs_.path() / "err", home_.path());
 }
 
 std::string RealWindow::start_window(const std::vector<std::string>& args) {

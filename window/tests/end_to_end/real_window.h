@@ -51,9 +51,11 @@ class RealWindow : public ::testing::Test {
   void start_core(const std::vector<std::string>& script);
   const services::testing::FakeCore& core() const { return *core_; }
 
-  // Starts pell-window with these arguments and returns at once.
+  // Starts the program with these arguments and returns at once. It runs in
+  // its home folder, as from a user's terminal, not in the test's (the build
+  // tree).
   void launch(const std::vector<std::string>& args);
-  // Starts pell-window with these arguments; waits until its window is shown
+  // Starts the program with these arguments; waits until its window is shown
   // and the page has painted (the accent colour is on screen). Its id.
   std::string start_window(const std::vector<std::string>& args);
   shell::testing::Child& program() { return program_; }
@@ -78,6 +80,8 @@ class RealWindow : public ::testing::Test {
   void close_and_expect_exit_0();
 
   shell::testing::XSession x_;
+  // What launch starts: pell-window as built, unless a test names another copy.
+  std::filesystem::path program_file_ = PELL_WINDOW;
 
  private:
   test_support::TempFolder home_;
