@@ -151,8 +151,7 @@ std::expected<void, std::string> write_new_file_synced(const std::filesystem::pa
                                                        const std::filesystem::path& permissions_from) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT)
     return std::unexpected(text::os_error_text(last_error()));
-  const auto replaced = permissions_of(permissions_from);
-  auto fd = create_new_file(path, replaced ? std::optional(with_owner_read_write(*replaced)) : std::nullopt);
+  auto fd = create_new_file(path, permissions_of(permissions_from).transform(with_owner_read_write));
   if (!fd) return std::unexpected(std::move(fd.error()));
   auto written = write_all(fd->get(), bytes);
   if (written) written = sync_and_close(*fd);
@@ -195,9 +194,9 @@ void let_owner_read_and_write(const std::filesystem::path& path) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
   const mode_t permissions = info.st_mode & kPermissionBits;
+  const mode_t wanted = with_owner_read_write(permissions);
   // Never through a link that has taken the name's place meanwhile.
-  if (with_owner_read_write(permissions) != permissions)
-    (void)::fchmodat(AT_FDCWD, path.c_str(), with_owner_read_write(permissions), AT_SYMLINK_NOFOLLOW);
+  if (wanted != permissions) (void)::fchmodat(AT_FDCWD, path.c_str(), wanted, AT_SYMLINK_NOFOLLOW);
 }
 
 void flush_folder(const std::filesystem::path& folder) {

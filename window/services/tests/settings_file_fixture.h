@@ -43,6 +43,17 @@ inline std::string load_outcome(const fs::path& folder) {
   return loaded.settings == default_settings() ? "defaults" : "defaults, but not all";
 }
 
+// What a user's clicks answer, each "saved" or the error, followed by ", ":
+// each click loads the folder and saves its change.
+inline std::string clicks(const fs::path& folder, int count) {
+  std::string answers;
+  for (int click = 1; click <= count; ++click) {
+    const auto saved = save_settings(folder, changed(), load_settings_and_source(folder).source);
+    answers += (saved ? std::string("saved") : saved.error()) + ", ";
+  }
+  return answers;
+}
+
 // A record padded with white space to `size` bytes.
 inline std::string muted_record_of_size(std::size_t size) {
   std::string text = "{\"muted\":true}";

@@ -169,16 +169,6 @@ mode_t permissions_at(const fs::path& path) {
   return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
-// What a user's clicks answer: each loads the folder and saves its change.
-std::string clicks(const fs::path& folder, int count) {
-  std::string answers;
-  for (int click = 1; click <= count; ++click) {
-    const auto saved = save_settings(folder, changed(), load_settings_and_source(folder).source);
-    answers += (saved ? std::string("saved") : saved.error()) + ", ";
-  }
-  return answers;
-}
-
 // What the folder reads as, and every text kept in it, readable or not.
 std::string what_is_left(const fs::path& folder) {
   std::string left = load_outcome(folder);
@@ -277,12 +267,10 @@ TEST(SettingsFile, AFileThatCannotBeLinkedIsKeptAsACopy) {
   const auto child = testing::run_in_child([&] {
     if (!testing::become_nobody()) return std::string("could not become nobody");
     ::umask(077);  // the copy's bits are the file's, not what the umask leaves of them
-    const auto loaded = load_settings_and_source(folder.path());
-    const auto saved = save_settings(folder.path(), changed(), loaded.source);
-    return saved ? std::string("saved") : saved.error();
+    return clicks(folder.path(), 1);
   });
   EXPECT_EQ(child.ending, "exited 0");
-  ASSERT_EQ(child.output, "saved");
+  ASSERT_EQ(child.output, "saved, ");
   EXPECT_EQ(load_settings(folder.path()), changed());
   EXPECT_EQ(kept_texts(folder.path()), std::vector<std::string>{broken});
   for (const auto& name : names_in(folder.path())) {

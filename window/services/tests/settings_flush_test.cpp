@@ -75,6 +75,7 @@ namespace services {
 namespace {
 
 using testing::changed;
+using testing::clicks;
 using testing::kept_texts;
 using testing::temporary_name;
 
@@ -108,10 +109,7 @@ TEST(SettingsFlush, AFolderIsFlushedAfterABackupAndBeforeTheRenameWhereverTheSys
     flushes() = {};
     flushes().folder_error = error;
 
-    for (int click = 1; click <= 3; ++click) {
-      const auto saved = save_settings(folder, changed(), load_settings_and_source(folder).source);
-      ASSERT_TRUE(saved) << "error " << error << ", click " << click << ": " << saved.error();
-    }
+    ASSERT_EQ(clicks(folder, 3), "saved, saved, saved, ") << "error " << error;
     const std::vector<std::string> backed_up = {"settings.json", "settings.json.bak-*"};
     std::vector<std::string> before_rename = backed_up;
     before_rename.push_back(temporary_name());
